@@ -1,0 +1,23 @@
+#!/bin/sh
+# Instruction counts under callgrind, each tool beside cp of the same file.
+# Usage: bench/run.sh [BUILD]   (default build; run `make` first)
+set -eu
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1 < /dev/null
+  callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+}
+
+report() {
+  name=$1 tool=$2 copy=$3 limit=$4
+  ratio=$(awk -v a="$tool" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-34s %12s instructions   cp %12s   ratio %s (aim: within %s)\n' "$name" "$tool" "$copy" "$ratio" "$limit"
+}
+
+python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(11520))' > "$work/full.fnt"
+report "pixpare 10x12 on 11,520 bytes" \
+  "$(instructions "$build/pixpare/pixpare" "$work/full.fnt" "$work/out.fnt" 10 12)" \
+  "$(instructions cp "$work/full.fnt" "$work/copy.fnt")" 2

@@ -1,0 +1,116 @@
+#include "file.hpp"
+
+#include <cstddef>
+
+std::int16_t FileManager::Open(const char* Name, const char* Mode)
+{
+    if (!String::Fits(Name)) {
+        FileName.Clear();
+        File = nullptr;
+        return 0;
+    }
+    FileName = Name;
+    File = std::fopen(FileName.GetString(), Mode);
+    return File != nullptr ? 1 : 0;
+}
+
+std::int16_t FileManager::ReadOpen(const char* Name) { return Open(Name, "rb"); }
+
+std::int16_t FileManager::ReadOpen(String Name) { return Open(Name.GetString(), "rb"); }
+
+std::int16_t FileManager::WriteOpen(const char* Name) { return Open(Name, "wb"); }
+
+std::int16_t FileManager::WriteOpen(String Name) { return Open(Name.GetString(), "wb"); }
+
+// Reads byte-wise so that every byte that arrived stays in Data even when
+// the last item is incomplete.
+std::int16_t FileManager::Read(void* Data, std::int16_t Size)
+{
+    if (Size < 0) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::size_t>(Size);
+    return std::fread(Data, 1, wanted, File) == wanted ? 1 : 0;
+}
+
+std::int16_t FileManager::Read(void* Data, std::int16_t Size, std::int16_t Seg)
+{
+    if (Size <= 0 || Seg <= 0) {
+        return 0;
+    }
+    const auto size = static_cast<std::size_t>(Size);
+    const std::size_t got = std::fread(Data, 1, size * static_cast<std::size_t>(Seg), File);
+    return static_cast<std::int16_t>(got / size);
+}
+
+std::int16_t FileManager::ReadByte()
+{
+    const int c = std::fgetc(File);
+    return c == EOF ? -1 : static_cast<std::int16_t>(c);
+}
+
+std::int16_t FileManager::Write(const void* Data, std::int16_t Size)
+{
+    if (Size < 0) {
+        return 0;
+    }
+    // Single bytes are the common case and putc is far cheaper than fwrite.
+    if (Size == 1) {
+        return std::putc(*static_cast<const unsigned char*>(Data), File) == EOF ? 0 : 1;
+    }
+    const auto wanted = static_cast<std::size_t>(Size);
+    return std::fwrite(Data, 1, wanted, File) == wanted ? 1 : 0;
+}
+
+std::int16_t FileManager::Write(const void* Data, std::int16_t Size, std::int16_t Seg)
+{
+    if (Size <= 0 || Seg <= 0) {
+        return 0;
+    }
+    const auto size = static_cast<std::size_t>(Size);
+    const std::size_t put = std::fwrite(Data, 1, size * static_cast<std::size_t>(Seg), File);
+    return static_cast<std::int16_t>(put / size);
+}
+
+std::int16_t FileManager::WriteByte(std::int16_t Data)
+{
+    const int c = std::fputc(Data & 0xFF, File);
+    return c == EOF ? -1 : static_cast<std::int16_t>(c);
+}
+
+std::int16_t FileManager::Close() { return std::fclose(File) == 0 ? 0 : -1; }
+
+std::int16_t FileManager::Seek(std::int32_t Length, std::int16_t Option)
+{
+    int origin = SEEK_SET;
+    switch (Option) {
+    case FromStart:
+        origin = SEEK_SET;
+        break;
+    case FromCurrent:
+        origin = SEEK_CUR;
+        break;
+    case FromEnd:
+        origin = SEEK_END;
+        break;
+    default:
+        return -1;
+    }
+    return std::fseek(File, Length, origin) == 0 ? 0 : -1;
+}
+
+std::int32_t FileManager::GetSize()
+{
+    if (File == nullptr) {
+        return 0;
+    }
+    const long CurPos = std::ftell(File);
+    if (CurPos < 0 || Seek(0, FromEnd) != 0) {
+        return 0;
+    }
+    const long Length = std::ftell(File);
+    Seek(static_cast<std::int32_t>(CurPos), FromStart);
+    return Length < 0 ? 0 : static_cast<std::int32_t>(Length);
+}
+
+std::int16_t FileManager::Error() const { return File != nullptr && std::ferror(File) ? 1 : 0; }

@@ -1,0 +1,45 @@
+// Owner of one buffered binary file stream that remembers its name.
+#ifndef PIXPARE_FILE_HPP
+#define PIXPARE_FILE_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+#include "string.hpp"
+
+// Results follow the tool convention: 1 for success, 0 for failure, except
+// where the stream library's own results are passed on.
+class FileManager {
+public:
+    enum SeekOrigin : std::int16_t { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
+
+    FileManager() { FileName.Clear(); }
+
+    // Names longer than String holds are refused, never cut.
+    std::int16_t ReadOpen(const char* Name);
+    std::int16_t ReadOpen(String Name);
+    std::int16_t WriteOpen(const char* Name);
+    std::int16_t WriteOpen(String Name);
+
+    std::int16_t Read(void* Data, std::int16_t Size);
+    std::int16_t Read(void* Data, std::int16_t Size, std::int16_t Seg);
+    std::int16_t ReadByte();
+    std::int16_t Write(const void* Data, std::int16_t Size);
+    std::int16_t Write(const void* Data, std::int16_t Size, std::int16_t Seg);
+    std::int16_t WriteByte(std::int16_t Data);
+    std::int16_t Close();
+    std::int16_t Seek(std::int32_t Length, std::int16_t Option);
+    std::int32_t GetSize();
+
+    // 1 once the stream has seen a read or write error; a short read at the
+    // end of the file is not an error.
+    std::int16_t Error() const;
+
+private:
+    std::int16_t Open(const char* Name, const char* Mode);
+
+    std::FILE* File = nullptr;
+    String FileName;
+};
+
+#endif

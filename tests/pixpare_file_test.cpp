@@ -1,0 +1,109 @@
+// What FileManager and String promise beyond what the whole program shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "file.hpp"
+#include "string.hpp"
+#include "support.hpp"
+
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+
+Bytes Counting(std::size_t length)
+{
+    Bytes data(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        data[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    return data;
+}
+
+TEST(FileManagerTest, ShortReadKeepsTheBytesThatArrived)
+{
+    ScratchDir dir;
+    const auto path = dir.Path("forty");
+    WriteFile(path, Counting(40));
+    FileManager file;
+    ASSERT_EQ(file.ReadOpen(path.c_str()), 1);
+    unsigned char data[100] = {};
+    EXPECT_EQ(file.Read(data, 100), 0);
+    EXPECT_EQ(Bytes(data, data + 40), Counting(40));
+    EXPECT_EQ(Bytes(data + 40, data + 100), Bytes(60, 0));
+    EXPECT_EQ(file.Error(), 0);
+    EXPECT_EQ(file.Close(), 0);
+}
+
+TEST(FileManagerTest, GetSizeKeepsThePosition)
+{
+    ScratchDir dir;
+    const auto path = dir.Path("forty");
+    WriteFile(path, Counting(40));
+    FileManager unopened;
+    EXPECT_EQ(unopened.GetSize(), 0);
+
+    FileManager file;
+    ASSERT_EQ(file.ReadOpen(path.c_str()), 1);
+    ASSERT_EQ(file.Seek(10, FileManager::FromStart), 0);
+    EXPECT_EQ(file.GetSize(), 40);
+    EXPECT_EQ(file.ReadByte(), 11);
+    ASSERT_EQ(file.Seek(-1, FileManager::FromEnd), 0);
+    EXPECT_EQ(file.ReadByte(), 40);
+    EXPECT_EQ(file.ReadByte(), -1);
+    EXPECT_EQ(file.Close(), 0);
+}
+
+TEST(FileManagerTest, ItemReadsAndWritesCountWholeItems)
+{
+    ScratchDir dir;
+    const auto path = dir.Path("items");
+    FileManager out;
+    ASSERT_EQ(out.WriteOpen(path.c_str()), 1);
+    const Bytes data = Counting(10);
+    EXPECT_EQ(out.Write(data.data(), 4, 2), 2);
+    EXPECT_EQ(out.WriteByte(0x1FF), 0xFF);
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_EQ(ReadFile(path), (Bytes {1, 2, 3, 4, 5, 6, 7, 8, 0xFF}));
+
+    FileManager in;
+    ASSERT_EQ(in.ReadOpen(path.c_str()), 1);
+    unsigned char back[12] = {};
+    EXPECT_EQ(in.Read(back, 4, 3), 2);
+    EXPECT_EQ(back[8], 0xFF);
+    EXPECT_EQ(in.Close(), 0);
+}
+
+TEST(FileManagerTest, OpenFailuresAndOverlongNames)
+{
+    ScratchDir dir;
+    FileManager file;
+    EXPECT_EQ(file.ReadOpen(dir.Path("missing").c_str()), 0);
+    EXPECT_EQ(file.GetSize(), 0);
+
+    // A cut name would open some other file: a name String cannot hold is
+    // refused instead.
+    const std::string longName = dir.Path(std::string(300, 'a'));
+    const std::string cutName = longName.substr(0, String::Capacity);
+    EXPECT_EQ(file.WriteOpen(longName.c_str()), 0);
+    EXPECT_FALSE(testsupport::Exists(cutName));
+}
+
+TEST(StringTest, HoldsCopiesAndClears)
+{
+    String name;
+    EXPECT_STREQ(name.GetString(), "");
+    name = "han.fnt";
+    String copy;
+    copy = name;
+    name.Clear();
+    EXPECT_STREQ(name.GetString(), "");
+    EXPECT_STREQ(copy.GetString(), "han.fnt");
+    EXPECT_TRUE(String::Fits(std::string(255, 'x').c_str()));
+    EXPECT_FALSE(String::Fits(std::string(256, 'x').c_str()));
+}
+
+} // namespace

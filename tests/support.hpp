@@ -1,0 +1,45 @@
+// Helpers for the end-to-end tests: running a built program, and files in a
+// scratch folder of the test's own.
+#ifndef TESTS_SUPPORT_HPP
+#define TESTS_SUPPORT_HPP
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args, standard input from stdinPath, and collects what it
+// prints.
+Outcome RunProgram(
+    const std::string& program, const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null");
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string Path(const std::string& name) const { return (root / name).string(); }
+
+private:
+    std::filesystem::path root;
+};
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& data);
+bool Exists(const std::string& path);
+
+} // namespace testsupport
+
+#endif
