@@ -21,3 +21,10 @@ python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(11520))' > "$work
 report "pixpare 10x12 on 11,520 bytes" \
   "$(instructions "$build/pixpare/pixpare" "$work/full.fnt" "$work/out.fnt" 10 12)" \
   "$(instructions cp "$work/full.fnt" "$work/copy.fnt")" 2
+
+python3 -c '
+import os, sys
+sys.stdout.buffer.write(b"KSR (c) Kheun Sa Ram font header" + bytes(192) + os.urandom(12928 - 224))' > "$work/iyagi.iyg"
+report "glyrelay on a 12,928-byte IYAGI font" \
+  "$(instructions "$build/glyrelay/glyrelay" "$work/iyagi.iyg" "$work/out.fnt")" \
+  "$(instructions cp "$work/iyagi.iyg" "$work/copy.iyg")" 1.2
