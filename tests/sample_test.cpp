@@ -1,0 +1,140 @@
+// The bundled sample font: it regenerates byte for byte from Unifont, and it
+// composes Unifont's syllables back well enough.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "layout.hpp"
+#include "support.hpp"
+
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::ScratchDir;
+
+namespace {
+
+const std::string UnifontHex = UNIFONT_HEX;
+const std::string Sample = SAMPLE_FONT;
+
+using Rows = std::array<std::uint16_t, 16>;
+
+std::vector<Rows> UnifontSyllables()
+{
+    std::vector<Rows> syllables(hangul::SyllableCount);
+    std::ifstream in(UnifontHex);
+    std::string line;
+    int found = 0;
+    while (std::getline(in, line)) {
+        const unsigned long code = std::stoul(line.substr(0, line.find(':')), nullptr, 16);
+        if (code < hangul::FirstSyllable || code > hangul::LastSyllable) {
+            continue;
+        }
+        Rows& rows = syllables[code - hangul::FirstSyllable];
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r] = static_cast<std::uint16_t>(std::stoul(line.substr(line.find(':') + 1 + 4 * r, 4), nullptr, 16));
+        }
+        ++found;
+    }
+    EXPECT_EQ(found, hangul::SyllableCount);
+    return syllables;
+}
+
+int Bits(std::uint16_t value)
+{
+    int count = 0;
+    for (; value != 0; value &= static_cast<std::uint16_t>(value - 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class SampleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::Exists(UnifontHex)) {
+            GTEST_SKIP() << UnifontHex << " is not installed (Debian package unifont)";
+        }
+    }
+    ScratchDir dir;
+};
+
+TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
+{
+    const std::string regenerated = dir.Path("unifont16.iyg");
+    const auto run = RunProgram(HEX2IYAGI_PATH, {UnifontHex, regenerated});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(regenerated), ReadFile(Sample));
+
+    // The figures, measured on the committed file as the converter reads it.
+    const std::string full = dir.Path("unifont16.fnt");
+    ASSERT_EQ(RunProgram(GLYRELAY_PATH, {Sample, full}).status, 0);
+    const Bytes font = ReadFile(full);
+    ASSERT_EQ(font.size(), hangul::FontBytes);
+    auto row = [&](int cell, std::size_t r) {
+        const std::size_t at = static_cast<std::size_t>(cell) * hangul::CellBytes + 2 * r;
+        return static_cast<std::uint16_t>(font[at] << 8 | font[at + 1]);
+    };
+
+    const auto unifont = UnifontSyllables();
+    long exact = 0;
+    long differing = 0;
+    long ink = 0;
+    for (int i = 0; i < hangul::SyllableCount; ++i) {
+        const auto cells = hangul::CellsOf(*hangul::Decompose(hangul::FirstSyllable + static_cast<char32_t>(i)));
+        bool same = true;
+        for (std::size_t r = 0; r < 16; ++r) {
+            std::uint16_t composed = row(cells.initial, r) | row(cells.vowel, r);
+            if (cells.final >= 0) {
+                composed |= row(cells.final, r);
+            }
+            const std::uint16_t wanted = unifont[static_cast<std::size_t>(i)][r];
+            differing += Bits(static_cast<std::uint16_t>(composed ^ wanted));
+            ink += Bits(wanted);
+            same = same && composed == wanted;
+        }
+        exact += same ? 1 : 0;
+    }
+    EXPECT_GE(exact * 100, 70L * hangul::SyllableCount);
+    EXPECT_LE(differing * 1000, 65 * ink);
+
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+        "exact syllables: %ld of %d (%.1f%%)\ndiffering pixels: %ld of %ld ink pixels (%.2f%%)\n", exact,
+        hangul::SyllableCount, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
+        100.0 * static_cast<double>(differing) / static_cast<double>(ink));
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(SampleFile, IsACompleteIyagiFontWithBlankFillAndPaddingCells)
+{
+    const Bytes sample = ReadFile(Sample);
+    ASSERT_EQ(sample.size(), hangul::IyagiFullBytes);
+    EXPECT_EQ(std::string(sample.begin(), sample.begin() + 32), hangul::IyagiHeader);
+    EXPECT_EQ(Bytes(sample.begin() + 32, sample.begin() + 224), Bytes(192, 0));
+    std::vector<bool> used(sample.size(), false);
+    for (int c = 0; c < hangul::CellCount; ++c) {
+        for (std::size_t i = 0; i < hangul::CellBytes; ++i) {
+            used[hangul::IyagiOffsetOfCell(c) + i] = true;
+        }
+    }
+    for (const auto& group : hangul::Groups) {
+        for (int set = 0; set < group.sets; ++set) {
+            const std::size_t blank = hangul::IyagiOffsetOfCell(hangul::FirstCellOfSet(group, set));
+            EXPECT_EQ(Bytes(sample.begin() + static_cast<long>(blank),
+                          sample.begin() + static_cast<long>(blank + hangul::CellBytes)),
+                Bytes(hangul::CellBytes, 0));
+        }
+    }
+    for (std::size_t at = 224; at < sample.size(); ++at) {
+        if (!used[at]) {
+            ASSERT_EQ(sample[at], 0) << "padding byte " << at;
+        }
+    }
+}
+
+} // namespace
