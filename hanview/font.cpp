@@ -1,0 +1,184 @@
+#include "font.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace hanview {
+
+namespace {
+
+// Nothing of this family comes near this; it bounds what is read.
+constexpr std::size_t LargestFile = 1 << 20;
+constexpr int NarrowWidth = 8; // widths up to this use one byte a row
+
+std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
+
+std::size_t FileBytes(const CellSize& size)
+{
+    return hangul::CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
+}
+
+std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+std::vector<unsigned char> ReadWhole(const std::string& path)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        throw Failure(std::strerror(errno), path);
+    }
+    std::vector<unsigned char> data(LargestFile + 1);
+    const std::size_t got = std::fread(data.data(), 1, data.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
+        throw Failure("read error", path);
+    }
+    if (got > LargestFile) {
+        throw Failure("too large for a font of this family", path);
+    }
+    data.resize(got);
+    return data;
+}
+
+// The --size values under which a file of this length would load.
+std::string SizesThatFit(std::size_t length)
+{
+    if (length == 0 || length % hangul::CellCount != 0) {
+        return "";
+    }
+    const std::size_t cellBytes = length / hangul::CellCount;
+    std::string fits;
+    auto add = [&fits](const std::string& range) { fits += (fits.empty() ? "" : " or ") + range; };
+    if (cellBytes <= static_cast<std::size_t>(hangul::CellSide)) {
+        add("--size 1x" + std::to_string(cellBytes) + " to 8x" + std::to_string(cellBytes));
+    }
+    if (cellBytes % 2 == 0 && cellBytes / 2 <= static_cast<std::size_t>(hangul::CellSide)) {
+        add("--size 9x" + std::to_string(cellBytes / 2) + " to 16x" + std::to_string(cellBytes / 2));
+    }
+    return fits;
+}
+
+Font FromIyagi(const std::vector<unsigned char>& data, const std::string& path)
+{
+    if (data.size() < hangul::IyagiMinimumBytes) {
+        throw Failure("IYAGI font cut short: length " + std::to_string(data.size()) + ", at least "
+                + std::to_string(hangul::IyagiMinimumBytes) + " expected",
+            path);
+    }
+    Font font;
+    for (int c = 0; c < hangul::CellCount; ++c) {
+        const std::size_t offset = hangul::IyagiOffsetOfCell(c);
+        for (std::size_t r = 0; r < font.cells[0].size(); ++r) {
+            font.cells[static_cast<std::size_t>(c)][r]
+                = static_cast<std::uint16_t>(data[offset + 2 * r] << 8 | data[offset + 2 * r + 1]);
+        }
+    }
+    // As glyrelay converts it: every set starts with the blank fill cell.
+    for (const auto& group : hangul::Groups) {
+        for (int set = 0; set < group.sets; ++set) {
+            font.cells[static_cast<std::size_t>(hangul::FirstCellOfSet(group, set))] = Rows {};
+        }
+    }
+    return font;
+}
+
+Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
+{
+    Font font;
+    font.size = size;
+    const std::size_t rowBytes = RowBytes(size);
+    std::size_t at = 0;
+    for (auto& cell : font.cells) {
+        for (int r = 0; r < size.height; ++r) {
+            const unsigned high = data[at];
+            const unsigned low = rowBytes == 2 ? data[at + 1] : 0U;
+            cell[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(high << 8 | low);
+            at += rowBytes;
+        }
+    }
+    return font;
+}
+
+} // namespace
+
+std::optional<CellSize> ParseCellSize(const std::string& text)
+{
+    const auto x = text.find('x');
+    auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        const int value = std::stoi(digits);
+        if (value < 1 || value > hangul::CellSide) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto width = number(text.substr(0, x));
+    const auto height = number(text.substr(x + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return CellSize {*width, *height};
+}
+
+Font LoadFont(const std::string& path, std::optional<CellSize> size)
+{
+    const std::vector<unsigned char> data = ReadWhole(path);
+    const bool iyagi = data.size() >= hangul::IyagiHeaderLength
+        && std::memcmp(data.data(), hangul::IyagiHeader, hangul::IyagiHeaderLength) == 0;
+    const CellSize wanted = size.value_or(CellSize {});
+    if (iyagi) {
+        if (wanted.width != hangul::CellSide || wanted.height != hangul::CellSide) {
+            throw Failure("an IYAGI font is 16x16, not " + SizeName(wanted), path);
+        }
+        return FromIyagi(data, path);
+    }
+    if (data.size() != FileBytes(wanted)) {
+        std::string what = "length " + std::to_string(data.size()) + " does not fit a " + SizeName(wanted) + " font ("
+            + std::to_string(FileBytes(wanted)) + " bytes expected";
+        const std::string fits = SizesThatFit(data.size());
+        what += fits.empty() ? ")" : "; " + fits + " would fit)";
+        throw Failure(what, path);
+    }
+    return FromCells(data, wanted);
+}
+
+Rows GlyphOf(const Font& font, char32_t codePoint)
+{
+    if (codePoint == U' ') {
+        return Rows {};
+    }
+    const auto jamo = hangul::Decompose(codePoint);
+    if (!jamo) {
+        // A hollow box over the whole cell.
+        const int width = font.size.width;
+        const int height = font.size.height;
+        const auto full = static_cast<std::uint16_t>(0xFFFF << (hangul::CellSide - width));
+        const auto sides = static_cast<std::uint16_t>(0x8000U | (0x8000U >> (width - 1)));
+        Rows box {};
+        for (int r = 0; r < height; ++r) {
+            box[static_cast<std::size_t>(r)] = r == 0 || r == height - 1 ? full : sides;
+        }
+        return box;
+    }
+    const auto cells = hangul::CellsOf(*jamo);
+    Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
+    for (int cell : {cells.vowel, cells.final}) {
+        if (cell < 0) {
+            continue;
+        }
+        const Rows& part = font.cells[static_cast<std::size_t>(cell)];
+        for (std::size_t r = 0; r < glyph.size(); ++r) {
+            glyph[r] = static_cast<std::uint16_t>(glyph[r] | part[r]);
+        }
+    }
+    return glyph;
+}
+
+} // namespace hanview

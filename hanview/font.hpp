@@ -1,0 +1,57 @@
+// Fonts of the 8 x 4 x 4 family as hanview reads them: full-size, IYAGI or
+// reduced, all held as 360 cells of up to 16 x 16 pixels.
+#ifndef HANVIEW_FONT_HPP
+#define HANVIEW_FONT_HPP
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "layout.hpp"
+
+namespace hanview {
+
+// What went wrong, and the file it concerns (may be empty).
+class Failure : public std::runtime_error {
+public:
+    Failure(const std::string& what, std::string file)
+        : std::runtime_error(what)
+        , file_(std::move(file))
+    {
+    }
+    const std::string& File() const { return file_; }
+
+private:
+    std::string file_;
+};
+
+struct CellSize {
+    int width = hangul::CellSide;
+    int height = hangul::CellSide;
+};
+
+// "WxH", each from 1 to 16.
+std::optional<CellSize> ParseCellSize(const std::string& text);
+
+// A glyph: rows top to bottom, column 0 at bit 15; only the top-left
+// width x height pixels are used.
+using Rows = std::array<std::uint16_t, hangul::CellSide>;
+
+struct Font {
+    CellSize size;
+    std::array<Rows, hangul::CellCount> cells {};
+};
+
+// Reads a full-size or IYAGI font, or with size a reduced one as pixpare
+// writes it; throws Failure when the file does not fit.
+Font LoadFont(const std::string& path, std::optional<CellSize> size);
+
+// The glyph of a character: a composed syllable, a blank space, or a hollow
+// box for anything the font has no glyph for.
+Rows GlyphOf(const Font& font, char32_t codePoint);
+
+} // namespace hanview
+
+#endif

@@ -1,0 +1,68 @@
+// Pictures of glyphs: composed text lines and font sheets, and their
+// output as PNG or as text for a terminal.
+#ifndef HANVIEW_PICTURE_HPP
+#define HANVIEW_PICTURE_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font.hpp"
+
+namespace hanview {
+
+enum class Pixel : std::uint8_t { Background, Ink, Grid, Unused };
+
+class Picture {
+public:
+    Picture(int width, int height, Pixel fill = Pixel::Background)
+        : width_(width)
+        , height_(height)
+        , pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
+    {
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
+    void Set(int x, int y, Pixel pixel) { pixels_[Index(x, y)] = pixel; }
+
+    // Draws the glyph's width x height pixels with their top-left corner at
+    // (x, y), every pixel a scale x scale square.
+    void Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale);
+
+private:
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
+    int width_;
+    int height_;
+    std::vector<Pixel> pixels_;
+};
+
+// UTF-8 to code points; throws Failure on a malformed sequence.
+std::u32string DecodeUtf8(const std::string& text);
+
+// The text composed glyph by glyph, lines broken at '\n'.
+Picture TextPicture(const Font& font, const std::u32string& text, int scale);
+
+// All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
+Picture SheetPicture(const Font& font, int scale);
+
+// The sets drawn for a terminal of the given width, with half blocks.
+std::string SheetText(const Font& font, int scale, int columns);
+
+// Two pixel rows a line with the half blocks ▀ ▄ █ and space.
+std::string HalfBlocks(const Picture& picture);
+
+// One line a pixel row, '#' for ink and '.' for anything else.
+std::string Ascii(const Picture& picture);
+
+// Writes an 8-bit grey PNG; throws Failure naming path.
+void WritePng(const Picture& picture, const std::string& path);
+
+} // namespace hanview
+
+#endif
