@@ -28,3 +28,19 @@ sys.stdout.buffer.write(b"KSR (c) Kheun Sa Ram font header" + bytes(192) + os.ur
 report "glyrelay on a 12,928-byte IYAGI font" \
   "$(instructions "$build/glyrelay/glyrelay" "$work/iyagi.iyg" "$work/out.fnt")" \
   "$(instructions cp "$work/iyagi.iyg" "$work/copy.iyg")" 1.2
+
+# Wall time of hanview, the mean of several runs (aim: each well under 50 ms).
+milliseconds() {
+  runs=20
+  start=$(date +%s%N)
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    "$@" > /dev/null
+    i=$((i + 1))
+  done
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.1f", ns / runs / 1e6 }'
+}
+"$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
+printf '%-34s %8s ms\n' "hanview bdf, 11,173 glyphs" "$(milliseconds "$build/hanview/hanview" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
+printf '%-34s %8s ms\n' "hanview sheet --scale 4 PNG" "$(milliseconds "$build/hanview/hanview" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"

@@ -156,8 +156,8 @@ int TerminalColumns()
 // only, as a BDF family name.
 std::string FamilyName(const std::string& path)
 {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string name = file.substr(0, file.find('.'));
     std::string family;
     for (char ch : name) {
         if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
