@@ -9,13 +9,12 @@ namespace hanview {
 namespace {
 
 constexpr int Resolution = 72; // at 72 dpi a point is a pixel
-constexpr int NarrowWidth = 8;
 
 // Appends a glyph's rows as hex, padded to whole bytes, one row a line.
 void AppendBitmap(std::string& out, const Rows& glyph, const CellSize& size)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
-    const int digits = size.width > NarrowWidth ? 4 : 2;
+    const auto digits = static_cast<int>(2 * RowBytes(size));
     for (int r = 0; r < size.height; ++r) {
         const unsigned row = glyph[static_cast<std::size_t>(r)];
         for (int d = 0; d < digits; ++d) {

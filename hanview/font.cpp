@@ -12,9 +12,6 @@ namespace {
 // Nothing of this family comes near this; it bounds what is read.
 constexpr std::size_t LargestFile = 1 << 20;
 constexpr int NarrowWidth = 8; // widths up to this use one byte a row
-
-std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
-
 std::size_t FileBytes(const CellSize& size)
 {
     return hangul::CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
@@ -103,24 +100,30 @@ Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
 
 } // namespace
 
+std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
+
+std::optional<int> ParseNumber(const std::string& text, int lowest, int highest)
+{
+    // No more digits than highest has: this also keeps stoi from overflowing.
+    if (text.empty() || text.size() > std::to_string(highest).size()
+        || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(text);
+    if (value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<CellSize> ParseCellSize(const std::string& text)
 {
     const auto x = text.find('x');
-    auto number = [](const std::string& digits) -> std::optional<int> {
-        if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        const int value = std::stoi(digits);
-        if (value < 1 || value > hangul::CellSide) {
-            return std::nullopt;
-        }
-        return value;
-    };
     if (x == std::string::npos) {
         return std::nullopt;
     }
-    const auto width = number(text.substr(0, x));
-    const auto height = number(text.substr(x + 1));
+    const auto width = ParseNumber(text.substr(0, x), 1, hangul::CellSide);
+    const auto height = ParseNumber(text.substr(x + 1), 1, hangul::CellSide);
     if (!width || !height) {
         return std::nullopt;
     }

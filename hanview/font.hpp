@@ -32,8 +32,15 @@ struct CellSize {
     int height = hangul::CellSide;
 };
 
+// A decimal number from lowest to highest, digits only and no more of them
+// than highest has.
+std::optional<int> ParseNumber(const std::string& text, int lowest, int highest);
+
 // "WxH", each from 1 to 16.
 std::optional<CellSize> ParseCellSize(const std::string& text);
+
+// Bytes a row in a font file of this cell size: 1 up to 8 columns, else 2.
+std::size_t RowBytes(const CellSize& size);
 
 // A glyph: rows top to bottom, column 0 at bit 15; only the top-left
 // width x height pixels are used.

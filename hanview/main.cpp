@@ -59,11 +59,11 @@ struct Request {
 
 int ParseScale(const std::string& text)
 {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos
-        || std::stoi(text) < 1 || std::stoi(text) > LargestScale) {
+    const auto scale = hanview::ParseNumber(text, 1, LargestScale);
+    if (!scale) {
         UsageError("invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
     }
-    return std::stoi(text);
+    return *scale;
 }
 
 Request ParseArguments(int argc, char* argv[])

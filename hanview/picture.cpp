@@ -84,6 +84,7 @@ void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int sc
 
 std::u32string DecodeUtf8(const std::string& text)
 {
+    const Failure malformed("text is not valid UTF-8", "");
     std::u32string decoded;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -102,22 +103,22 @@ std::u32string DecodeUtf8(const std::string& text)
             length = 4;
             codePoint = lead & 0x07U;
         } else {
-            throw Failure("text is not valid UTF-8", "");
+            throw malformed;
         }
         if (i + static_cast<std::size_t>(length) > text.size()) {
-            throw Failure("text is not valid UTF-8", "");
+            throw malformed;
         }
         for (int k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
             if ((next & 0xC0) != 0x80) {
-                throw Failure("text is not valid UTF-8", "");
+                throw malformed;
             }
             codePoint = codePoint << 6 | (next & 0x3FU);
         }
         // Overlong forms, surrogates and values past Unicode are not text.
         static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (codePoint < Smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            throw Failure("text is not valid UTF-8", "");
+            throw malformed;
         }
         decoded.push_back(codePoint);
         i += static_cast<std::size_t>(length);
