@@ -1,6 +1,7 @@
 #include "hanfont/picture.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "hangul/utf8.hpp"
 
@@ -9,25 +10,180 @@ namespace hanfont {
 namespace {
 
 constexpr int SlotsPerRow = 28; // the widest glyph set
-constexpr int SetRows = hangul::SetCount;
+constexpr int WordBits = 64;
 
-int LongestLine(const std::u32string& text)
-{
-    int longest = 0;
-    int current = 0;
-    for (char32_t ch : text) {
-        current = ch == U'\n' ? 0 : current + 1;
-        longest = std::max(longest, current);
+// A writer of the picture and libpng hold about four rows at a time; rows of
+// at most 8 MiB keep that far below the 100 MB hanfont allows itself.
+constexpr std::uint64_t MaxRowBytes = std::uint64_t {8} << 20;
+
+// The top n bits of a word.
+constexpr std::uint64_t TopBits(int n) { return n >= WordBits ? ~std::uint64_t {0} : ~(~std::uint64_t {0} >> n); }
+
+// Packs pixels into a row, 64 bits at a time.
+class RowPacker {
+public:
+    RowPacker(std::uint64_t rowBytes, int bitsPerPixel)
+        : row_((rowBytes + 7) / 8 * 8 + 8)
+        , bits_(bitsPerPixel)
+    {
     }
-    return longest;
+
+    // A glyph pixel becomes scale pixels; up to a byte of them at a time
+    // comes from a table when it fits in a word.
+    void SetScale(int scale)
+    {
+        if (scale == scale_) {
+            return;
+        }
+        scale_ = scale;
+        pixelBits_ = scale * bits_;
+        if (8 * pixelBits_ > WordBits) {
+            return;
+        }
+        const std::uint64_t ink = static_cast<std::uint64_t>(Pixel::Ink);
+        for (unsigned byte = 0; byte < expand_.size(); ++byte) {
+            std::uint64_t word = 0;
+            for (int p = 0; p < 8; ++p) {
+                const std::uint64_t value = (byte >> (7 - p) & 1U) != 0 ? ink : 0;
+                for (int k = 0; k < scale; ++k) {
+                    word = word << bits_ | value;
+                }
+            }
+            expand_[byte] = word << (WordBits - 8 * pixelBits_);
+        }
+    }
+
+    // The first width pixels of a glyph row (column 0 at bit 15).
+    void Glyph(std::uint16_t row, int width)
+    {
+        if (8 * pixelBits_ <= WordBits) {
+            const int high = std::min(width, 8);
+            Put(expand_[row >> 8] & TopBits(high * pixelBits_), high * pixelBits_);
+            if (width > 8) {
+                Put(expand_[row & 0xFFU] & TopBits((width - 8) * pixelBits_), (width - 8) * pixelBits_);
+            }
+            return;
+        }
+        for (int c = 0; c < width; ++c) {
+            Run((row & (0x8000U >> c)) != 0 ? Pixel::Ink : Pixel::Background, static_cast<std::uint64_t>(scale_));
+        }
+    }
+
+    void Run(Pixel pixel, std::uint64_t count)
+    {
+        const std::uint64_t ones = bits_ == 1 ? ~std::uint64_t {0} : 0x5555555555555555U;
+        const std::uint64_t pattern = static_cast<std::uint64_t>(pixel) * ones;
+        const auto perWord = static_cast<std::uint64_t>(WordBits / bits_);
+        while (count > 0) {
+            const std::uint64_t take = std::min(count, perWord);
+            const int n = static_cast<int>(take) * bits_;
+            Put(pattern & TopBits(n), n);
+            count -= take;
+        }
+    }
+
+    // The row so far, zero bits after its last pixel; the next row starts.
+    const std::uint8_t* Finish()
+    {
+        if (filled_ > 0) {
+            Store();
+        }
+        at_ = 0;
+        filled_ = 0;
+        acc_ = 0;
+        return row_.data();
+    }
+
+private:
+    // Appends the top n bits of bits (the rest zero), n from 1 to 64.
+    void Put(std::uint64_t bits, int n)
+    {
+        acc_ |= bits >> filled_;
+        filled_ += n;
+        if (filled_ >= WordBits) {
+            Store();
+            filled_ -= WordBits;
+            acc_ = filled_ == 0 ? 0 : bits << (n - filled_);
+        }
+    }
+
+    void Store()
+    {
+        for (int k = 0; k < 8; ++k) {
+            row_[at_ + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(acc_ >> (56 - 8 * k));
+        }
+        at_ += 8;
+    }
+
+    std::vector<std::uint8_t> row_;
+    int bits_;
+    int scale_ = 0;
+    int pixelBits_ = 0;
+    std::array<std::uint64_t, 256> expand_ {};
+    std::uint64_t acc_ = 0;
+    int filled_ = 0;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+void Picture::StartBand(int glyphRows, int scale)
+{
+    bands_.push_back({glyphRows, scale, pieces_.size(), 0});
+    height_ += static_cast<std::uint64_t>(glyphRows) * static_cast<std::uint64_t>(scale);
+    repeats_ = repeats_ || scale >= 2;
 }
 
-// The glyph sets in file order: first cell and number of cells.
-struct SetSpan {
-    int firstCell;
-    int cells;
-    std::string name;
-};
+void Picture::AddGlyph(const Rows& glyph, int width)
+{
+    Band& band = bands_.back();
+    pieces_.push_back({glyph, width, Pixel::Background, 0});
+    band.width += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(band.scale);
+    width_ = std::max(width_, band.width);
+}
+
+void Picture::AddFill(Pixel pixel, std::uint64_t pixels)
+{
+    Band& band = bands_.back();
+    pieces_.push_back({Rows {}, 0, pixel, pixels});
+    band.width += pixels;
+    width_ = std::max(width_, band.width);
+    twoBits_ = twoBits_ || (pixel != Pixel::Background && pixel != Pixel::Ink);
+}
+
+std::string Picture::SizeName() const { return std::to_string(width_) + "x" + std::to_string(height_); }
+
+void Picture::CheckRowSize() const
+{
+    if (RowBytes() > MaxRowBytes) {
+        throw hangul::Failure("picture of " + SizeName() + " pixels is too wide (at most "
+                + std::to_string(MaxRowBytes * 8 / static_cast<std::uint64_t>(BitsPerPixel())) + " pixels)",
+            "");
+    }
+}
+
+void Picture::Draw(const RowSink& sink) const
+{
+    CheckRowSize();
+    RowPacker packer(RowBytes(), BitsPerPixel());
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        const Band& band = bands_[b];
+        const std::size_t end = b + 1 < bands_.size() ? bands_[b + 1].firstPiece : pieces_.size();
+        packer.SetScale(band.scale);
+        for (int r = 0; r < band.glyphRows; ++r) {
+            for (std::size_t p = band.firstPiece; p < end; ++p) {
+                const Piece& piece = pieces_[p];
+                if (piece.width > 0) {
+                    packer.Glyph(piece.glyph[static_cast<std::size_t>(r)], piece.width);
+                } else {
+                    packer.Run(piece.fill, piece.pixels);
+                }
+            }
+            packer.Run(Pixel::Background, width_ - band.width);
+            sink(packer.Finish(), static_cast<std::uint64_t>(band.scale));
+        }
+    }
+}
 
 std::vector<SetSpan> SetSpans()
 {
@@ -43,116 +199,43 @@ std::vector<SetSpan> SetSpans()
     return spans;
 }
 
-} // namespace
-
-void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale)
-{
-    for (int r = 0; r < size.height; ++r) {
-        for (int c = 0; c < size.width; ++c) {
-            if ((glyph[static_cast<std::size_t>(r)] & (0x8000U >> c)) == 0) {
-                continue;
-            }
-            for (int dy = 0; dy < scale; ++dy) {
-                for (int dx = 0; dx < scale; ++dx) {
-                    Set(x + c * scale + dx, y + r * scale + dy, Pixel::Ink);
-                }
-            }
-        }
-    }
-}
-
 Picture TextPicture(const Font& font, const std::string& utf8, int scale)
 {
     const std::u32string text = hangul::DecodeUtf8(utf8);
-    const int lines = static_cast<int>(std::count(text.begin(), text.end(), U'\n')) + 1;
-    const int glyphWidth = font.size.width * scale;
-    const int glyphHeight = font.size.height * scale;
-    Picture picture(LongestLine(text) * glyphWidth, lines * glyphHeight);
-    int column = 0;
-    int line = 0;
+    Picture picture;
+    picture.StartBand(font.size.height, scale);
     for (char32_t ch : text) {
         if (ch == U'\n') {
-            column = 0;
-            ++line;
-            continue;
+            picture.StartBand(font.size.height, scale);
+        } else {
+            picture.AddGlyph(hangul::GlyphOf(font, ch), font.size.width);
         }
-        picture.Draw(hangul::GlyphOf(font, ch), font.size, column * glyphWidth, line * glyphHeight, scale);
-        ++column;
     }
     return picture;
 }
 
 Picture SheetPicture(const Font& font, int scale)
 {
-    const int slotWidth = font.size.width * scale + 1;
-    const int slotHeight = font.size.height * scale + 1;
-    Picture picture(1 + SlotsPerRow * slotWidth, 1 + SetRows * slotHeight, Pixel::Grid);
-    const auto spans = SetSpans();
-    for (int row = 0; row < SetRows; ++row) {
-        const SetSpan& span = spans[static_cast<std::size_t>(row)];
+    const auto glyphWidth = static_cast<std::uint64_t>(font.size.width) * static_cast<std::uint64_t>(scale);
+    const std::uint64_t width = 1 + SlotsPerRow * (glyphWidth + 1);
+    Picture picture;
+    picture.StartBand(1, 1);
+    picture.AddFill(Pixel::Grid, width);
+    for (const SetSpan& span : SetSpans()) {
+        picture.StartBand(font.size.height, scale);
+        picture.AddFill(Pixel::Grid, 1);
         for (int slot = 0; slot < SlotsPerRow; ++slot) {
-            const int left = 1 + slot * slotWidth;
-            const int top = 1 + row * slotHeight;
-            const Pixel fill = slot < span.cells ? Pixel::Background : Pixel::Unused;
-            for (int y = top; y < top + slotHeight - 1; ++y) {
-                for (int x = left; x < left + slotWidth - 1; ++x) {
-                    picture.Set(x, y, fill);
-                }
-            }
             if (slot < span.cells) {
-                picture.Draw(font.cells[static_cast<std::size_t>(span.firstCell + slot)], font.size, left, top, scale);
+                picture.AddGlyph(font.cells[static_cast<std::size_t>(span.firstCell + slot)], font.size.width);
+            } else {
+                picture.AddFill(Pixel::Unused, glyphWidth);
             }
+            picture.AddFill(Pixel::Grid, 1);
         }
+        picture.StartBand(1, 1);
+        picture.AddFill(Pixel::Grid, width);
     }
     return picture;
-}
-
-std::string SheetText(const Font& font, int scale, int columns)
-{
-    const int glyphWidth = font.size.width * scale;
-    const int perLine = std::max(1, (columns + 1) / (glyphWidth + 1));
-    std::string text;
-    for (const SetSpan& span : SetSpans()) {
-        text += span.name + ": cells " + std::to_string(span.firstCell) + "-"
-            + std::to_string(span.firstCell + span.cells - 1) + "\n";
-        for (int first = 0; first < span.cells; first += perLine) {
-            const int count = std::min(perLine, span.cells - first);
-            Picture strip(count * (glyphWidth + 1) - 1, font.size.height * scale);
-            for (int k = 0; k < count; ++k) {
-                strip.Draw(font.cells[static_cast<std::size_t>(span.firstCell + first + k)], font.size,
-                    k * (glyphWidth + 1), 0, scale);
-            }
-            text += HalfBlocks(strip);
-        }
-    }
-    return text;
-}
-
-std::string HalfBlocks(const Picture& picture)
-{
-    std::string text;
-    for (int y = 0; y < picture.Height(); y += 2) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            const bool top = picture.At(x, y) == Pixel::Ink;
-            const bool bottom = y + 1 < picture.Height() && picture.At(x, y + 1) == Pixel::Ink;
-            text += top ? (bottom ? "█" : "▀") : (bottom ? "▄" : " ");
-        }
-        text += '\n';
-    }
-    return text;
-}
-
-std::string Ascii(const Picture& picture)
-{
-    std::string text;
-    text.reserve(static_cast<std::size_t>((picture.Width() + 1) * picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            text += picture.At(x, y) == Pixel::Ink ? '#' : '.';
-        }
-        text += '\n';
-    }
-    return text;
 }
 
 } // namespace hanfont

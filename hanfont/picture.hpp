@@ -1,9 +1,11 @@
-// Pictures of glyphs: composed text lines and font sheets, and their
-// output as text for a terminal.
+// Pictures of glyphs: composed text lines and font sheets. A picture is held
+// as bands of glyphs and fills, not as pixels: its rows are drawn one at a
+// time, packed, when it is written, so memory does not grow with its area.
 #ifndef HANFONT_PICTURE_HPP
 #define HANFONT_PICTURE_HPP
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,36 +17,71 @@ using hangul::CellSize;
 using hangul::Font;
 using hangul::Rows;
 
+// The kinds of pixel; each is its own value in a packed row.
 enum class Pixel : std::uint8_t { Background, Ink, Grid, Unused };
+
+// A packed row: pixels from the high bits of the first byte on, each
+// BitsPerPixel() bits wide, the last byte padded with zero bits.
+using RowSink = std::function<void(const std::uint8_t* row, std::uint64_t times)>;
 
 class Picture {
 public:
-    Picture(int width, int height, Pixel fill = Pixel::Background)
-        : width_(width)
-        , height_(height)
-        , pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
-    {
-    }
+    // Starts a band of glyphRows rows, each drawn as scale pixel rows.
+    void StartBand(int glyphRows, int scale);
+    // Adds a glyph's top-left width x (band's glyphRows) pixels, ink on
+    // background, every pixel scale x scale.
+    void AddGlyph(const Rows& glyph, int width);
+    // Adds pixels of one kind across the whole band.
+    void AddFill(Pixel pixel, std::uint64_t pixels);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
-    void Set(int x, int y, Pixel pixel) { pixels_[Index(x, y)] = pixel; }
+    // Bands narrower than the widest are filled out with background.
+    std::uint64_t Width() const { return width_; }
+    std::uint64_t Height() const { return height_; }
+    // 1 while only background and ink occur, else 2.
+    int BitsPerPixel() const { return twoBits_ ? 2 : 1; }
+    std::uint64_t RowBytes() const { return (width_ * static_cast<std::uint64_t>(BitsPerPixel()) + 7) / 8; }
+    // Some band draws each row more than once (a scale of 2 or more).
+    bool RepeatsRows() const { return repeats_; }
+    // "WxH", for messages.
+    std::string SizeName() const;
 
-    // Draws the glyph's width x height pixels with their top-left corner at
-    // (x, y), every pixel a scale x scale square.
-    void Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale);
+    // Throws hangul::Failure naming the size when a row would take more
+    // memory than hanfont allows itself.
+    void CheckRowSize() const;
+
+    // Draws the rows top to bottom and gives each distinct row to sink with
+    // the number of times it repeats.
+    void Draw(const RowSink& sink) const;
 
 private:
-    std::size_t Index(int x, int y) const
-    {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
-    }
+    struct Piece {
+        Rows glyph; // used when width > 0
+        int width;
+        Pixel fill;
+        std::uint64_t pixels; // of a fill
+    };
+    struct Band {
+        int glyphRows;
+        int scale;
+        std::size_t firstPiece;
+        std::uint64_t width;
+    };
 
-    int width_;
-    int height_;
-    std::vector<Pixel> pixels_;
+    std::vector<Band> bands_;
+    std::vector<Piece> pieces_;
+    std::uint64_t width_ = 0;
+    std::uint64_t height_ = 0;
+    bool twoBits_ = false;
+    bool repeats_ = false;
 };
+
+// The pixel x of a packed row.
+inline Pixel PixelAt(const std::uint8_t* row, std::uint64_t x, int bitsPerPixel)
+{
+    const std::uint64_t bit = x * static_cast<std::uint64_t>(bitsPerPixel);
+    const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
+    return static_cast<Pixel>((row[bit / 8] >> shift) & ((1U << bitsPerPixel) - 1));
+}
 
 // UTF-8 text composed glyph by glyph, lines broken at '\n'; throws
 // hangul::Failure when the text is not UTF-8.
@@ -53,14 +90,13 @@ Picture TextPicture(const Font& font, const std::string& utf8, int scale);
 // All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
 Picture SheetPicture(const Font& font, int scale);
 
-// The sets drawn for a terminal of the given width, with half blocks.
-std::string SheetText(const Font& font, int scale, int columns);
-
-// Two pixel rows a line with the half blocks ▀ ▄ █ and space.
-std::string HalfBlocks(const Picture& picture);
-
-// One line a pixel row, '#' for ink and '.' for anything else.
-std::string Ascii(const Picture& picture);
+// The glyph sets in file order, for listings.
+struct SetSpan {
+    int firstCell;
+    int cells;
+    std::string name;
+};
+std::vector<SetSpan> SetSpans();
 
 } // namespace hanfont
 

@@ -1,11 +1,10 @@
 #include "hanfont/png.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <png.h>
-#include <vector>
 
 #include "hanfont/output.hpp"
 
@@ -13,10 +12,8 @@ namespace hanfont {
 
 namespace {
 
-// PNGs are written with a palette of the four kinds of pixel, two bits each.
-constexpr int PaletteBits = 2;
-constexpr int PaletteSize = 4;
-constexpr int PixelsPerByte = 8 / PaletteBits;
+// The most pixels PNG allows a side.
+constexpr std::uint64_t PngLargestSide = PNG_UINT_31_MAX;
 
 std::uint8_t Grey(Pixel pixel)
 {
@@ -58,58 +55,111 @@ extern "C" void WritePngBytes(png_structp png, png_bytep data, png_size_t length
 
 extern "C" void FlushPng(png_structp) { }
 
-// libpng reports errors by longjmp; this is the one frame that catches them,
-// and it holds nothing that needs destroying.
-bool EncodePng(const Picture& picture, std::FILE* out, std::vector<png_byte>& row, PngMessage& message)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, KeepPngError, IgnorePngWarning);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+// libpng reports errors by longjmp; each function that calls it catches them
+// in its own frame, which holds nothing that needs destroying, and the
+// caller turns false into an exception.
+class PngEncoder {
+public:
+    PngEncoder()
+        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &message_, KeepPngError, IgnorePngWarning))
+        , info_(png_ == nullptr ? nullptr : png_create_info_struct(png_))
+    {
     }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, WritePngBytes, FlushPng);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()),
-        PaletteBits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[PaletteSize];
-    for (int i = 0; i < PaletteSize; ++i) {
-        const std::uint8_t grey = Grey(static_cast<Pixel>(i));
-        palette[i] = {grey, grey, grey};
-    }
-    png_set_PLTE(png, info, palette, PaletteSize);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.Height(); ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < picture.Width(); ++x) {
-            const auto index = static_cast<unsigned>(picture.At(x, y));
-            const int shift = 8 - PaletteBits * (x % PixelsPerByte + 1);
-            row[static_cast<std::size_t>(x / PixelsPerByte)] |= static_cast<png_byte>(index << shift);
+    ~PngEncoder() { png_destroy_write_struct(&png_, &info_); }
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    const char* Message() const { return message_.text; }
+
+    bool Start(const Picture& picture, std::FILE* out)
+    {
+        if (info_ == nullptr || setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
         }
-        png_write_row(png, row.data());
+        png_set_write_fn(png_, out, WritePngBytes, FlushPng);
+        png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        // A repeated row filtered "up" is all zeros, which costs zlib nearly nothing.
+        png_set_filter(png_, PNG_FILTER_TYPE_BASE, picture.RepeatsRows() ? PNG_FILTER_UP : PNG_FILTER_NONE);
+        const int bits = picture.BitsPerPixel();
+        png_set_IHDR(png_, info_, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()),
+            bits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_color palette[4];
+        const int colours = 1 << bits;
+        for (int i = 0; i < colours; ++i) {
+            const std::uint8_t grey = Grey(static_cast<Pixel>(i));
+            palette[i] = {grey, grey, grey};
+        }
+        png_set_PLTE(png_, info_, palette, colours);
+        png_write_info(png_, info_);
+        return true;
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
+
+    bool Rows(const std::uint8_t* row, std::uint64_t times)
+    {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        for (std::uint64_t k = 0; k < times; ++k) {
+            png_write_row(png_, row);
+        }
+        return true;
+    }
+
+    bool End()
+    {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        png_write_end(png_, nullptr);
+        return true;
+    }
+
+private:
+    PngMessage message_;
+    png_structp png_;
+    png_infop info_;
+};
 
 } // namespace
 
-void WritePng(const Picture& picture, const std::string& path)
+void CheckPngSize(const Picture& picture, const std::string& path)
 {
     if (picture.Width() == 0 || picture.Height() == 0) {
         throw hangul::Failure("nothing to draw", path);
     }
-    std::vector<png_byte> row(static_cast<std::size_t>((picture.Width() + PixelsPerByte - 1) / PixelsPerByte));
-    WriteOutput(path, "PNG", [&](std::FILE* out) {
-        PngMessage message;
-        if (!EncodePng(picture, out, row, message)) {
-            throw hangul::Failure(std::string("cannot write PNG (") + message.text + ")", path);
+    if (picture.Width() > PngLargestSide || picture.Height() > PngLargestSide) {
+        throw hangul::Failure("picture of " + picture.SizeName() + " pixels is too large for PNG (at most "
+                + std::to_string(PngLargestSide) + " pixels a side)",
+            "");
+    }
+    picture.CheckRowSize();
+}
+
+void EncodePng(const Picture& picture, std::FILE* out, const std::string& path)
+{
+    CheckPngSize(picture, path);
+    PngEncoder encoder;
+    const auto fail = [&encoder, &path] {
+        throw hangul::Failure(std::string("cannot write PNG (") + encoder.Message() + ")", path);
+    };
+    if (!encoder.Start(picture, out)) {
+        fail();
+    }
+    picture.Draw([&](const std::uint8_t* row, std::uint64_t times) {
+        if (!encoder.Rows(row, times)) {
+            fail();
         }
     });
+    if (!encoder.End()) {
+        fail();
+    }
+}
+
+void WritePng(const Picture& picture, const std::string& path)
+{
+    // Refused before the output is touched.
+    CheckPngSize(picture, path);
+    WriteOutput(path, "PNG", [&](std::FILE* out) { EncodePng(picture, out, path); });
 }
 
 } // namespace hanfont

@@ -1,6 +1,9 @@
 #include "hanfont/terminal.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,6 +12,73 @@ namespace hanfont {
 namespace {
 
 constexpr int DefaultColumns = 80;
+constexpr long MaxColumns = 65535; // a terminal's width is 16 bits
+
+// Text gathered in one buffer, sized once, and written whenever it fills.
+class TextWriter {
+public:
+    explicit TextWriter(std::FILE* out)
+        : out_(out)
+    {
+        buffer_.reserve(Capacity);
+    }
+
+    void Put(const char* text, std::size_t size)
+    {
+        if (buffer_.size() + size > Capacity) {
+            Flush();
+        }
+        buffer_.append(text, size);
+    }
+    void Put(const std::string& text) { Put(text.data(), text.size()); }
+    void Put(char ch) { Put(&ch, 1); }
+
+    void Flush()
+    {
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size() || std::fflush(out_) != 0) {
+            throw hangul::Failure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+        }
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t Capacity = 1 << 16;
+    std::FILE* out_;
+    std::string buffer_;
+};
+
+void HalfBlocks(const Picture& picture, TextWriter& writer)
+{
+    const int bits = picture.BitsPerPixel();
+    const auto line = [&](const std::uint8_t* top, const std::uint8_t* bottom) {
+        for (std::uint64_t x = 0; x < picture.Width(); ++x) {
+            const bool up = PixelAt(top, x, bits) == Pixel::Ink;
+            const bool down = bottom != nullptr && PixelAt(bottom, x, bits) == Pixel::Ink;
+            writer.Put(up ? (down ? "█" : "▀") : (down ? "▄" : " "), up || down ? 3 : 1);
+        }
+        writer.Put('\n');
+    };
+    // A row waiting for the one below it.
+    std::vector<std::uint8_t> pending(static_cast<std::size_t>(picture.RowBytes()));
+    bool waiting = false;
+    picture.Draw([&](const std::uint8_t* row, std::uint64_t times) {
+        if (waiting && times > 0) {
+            line(pending.data(), row);
+            waiting = false;
+            --times;
+        }
+        for (; times >= 2; times -= 2) {
+            line(row, row);
+        }
+        if (times == 1) {
+            std::copy(row, row + pending.size(), pending.begin());
+            waiting = true;
+        }
+    });
+    if (waiting) {
+        line(pending.data(), nullptr);
+    }
+}
 
 } // namespace
 
@@ -19,12 +89,60 @@ int TerminalColumns()
         return window.ws_col;
     }
     if (const char* columns = std::getenv("COLUMNS")) {
-        const int value = std::atoi(columns);
-        if (value > 0) {
-            return value;
+        char* end = nullptr;
+        // Too large a number comes back as LONG_MAX and is clamped.
+        const long value = std::strtol(columns, &end, 10);
+        if (end != columns && *end == '\0' && value > 0) {
+            return static_cast<int>(std::min(value, MaxColumns));
         }
     }
     return DefaultColumns;
+}
+
+void PrintHalfBlocks(const Picture& picture, std::FILE* out)
+{
+    TextWriter writer(out);
+    HalfBlocks(picture, writer);
+    writer.Flush();
+}
+
+void PrintAscii(const Picture& picture, std::FILE* out)
+{
+    TextWriter writer(out);
+    const int bits = picture.BitsPerPixel();
+    picture.Draw([&](const std::uint8_t* row, std::uint64_t times) {
+        for (std::uint64_t k = 0; k < times; ++k) {
+            for (std::uint64_t x = 0; x < picture.Width(); ++x) {
+                writer.Put(PixelAt(row, x, bits) == Pixel::Ink ? '#' : '.');
+            }
+            writer.Put('\n');
+        }
+    });
+    writer.Flush();
+}
+
+void PrintSheet(const Font& font, int scale, int columns, std::FILE* out)
+{
+    TextWriter writer(out);
+    const int glyphWidth = font.size.width * scale;
+    const int perLine = std::max(1, (std::min(columns, static_cast<int>(MaxColumns)) + 1) / (glyphWidth + 1));
+    for (const SetSpan& span : SetSpans()) {
+        writer.Put(span.name + ": cells " + std::to_string(span.firstCell) + "-"
+            + std::to_string(span.firstCell + span.cells - 1) + "\n");
+        for (int first = 0; first < span.cells; first += perLine) {
+            const int count = std::min(perLine, span.cells - first);
+            Picture strip;
+            strip.StartBand(font.size.height, scale);
+            for (int k = 0; k < count; ++k) {
+                if (k > 0) {
+                    strip.AddFill(Pixel::Background, 1);
+                }
+                strip.AddGlyph(font.cells[static_cast<std::size_t>(span.firstCell + first + k)], font.size.width);
+            }
+            HalfBlocks(strip, writer);
+        }
+    }
+    writer.Flush();
 }
 
 } // namespace hanfont

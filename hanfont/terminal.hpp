@@ -1,11 +1,27 @@
-// What hanfont needs to know of the terminal it draws in.
+// Drawing in the terminal: pictures as text, and the terminal's width.
 #ifndef HANFONT_TERMINAL_HPP
 #define HANFONT_TERMINAL_HPP
 
+#include <cstdio>
+
+#include "hanfont/picture.hpp"
+
 namespace hanfont {
 
-// Columns of the terminal on standard output, else $COLUMNS, else 80.
+// Columns of the terminal on standard output, else $COLUMNS, else 80; at
+// most 65535, the most a terminal reports.
 int TerminalColumns();
+
+// Each prints on out and throws hangul::Failure when it cannot.
+
+// Two pixel rows a line with the half blocks ▀ ▄ █ and space.
+void PrintHalfBlocks(const Picture& picture, std::FILE* out);
+
+// One line a pixel row, '#' for ink and '.' for anything else.
+void PrintAscii(const Picture& picture, std::FILE* out);
+
+// The glyph sets, each under its name, as many cells a line as columns hold.
+void PrintSheet(const Font& font, int scale, int columns, std::FILE* out);
 
 } // namespace hanfont
 

@@ -1,7 +1,6 @@
 // sheet and text: a font's cells or composed text, as a PNG or in the
 // terminal.
 #include <cstdio>
-#include <string>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/picture.hpp"
@@ -15,13 +14,6 @@ namespace {
 constexpr int PngScale = 4;
 constexpr int TerminalScale = 1;
 
-void Print(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        throw hangul::Failure("cannot write to standard output", "");
-    }
-}
-
 int ScaleOf(const Request& request)
 {
     return request.scale.value_or(request.output.empty() ? TerminalScale : PngScale);
@@ -33,7 +25,7 @@ void RunSheet(const Request& request)
 {
     const hangul::Font font = hangul::LoadFont(request.font, request.size);
     if (request.output.empty()) {
-        Print(SheetText(font, ScaleOf(request), TerminalColumns()));
+        PrintSheet(font, ScaleOf(request), TerminalColumns(), stdout);
     } else {
         WritePng(SheetPicture(font, ScaleOf(request)), request.output);
     }
@@ -45,8 +37,10 @@ void RunText(const Request& request)
     const Picture picture = TextPicture(font, request.text, ScaleOf(request));
     if (!request.output.empty()) {
         WritePng(picture, request.output);
+    } else if (request.ascii) {
+        PrintAscii(picture, stdout);
     } else {
-        Print(request.ascii ? Ascii(picture) : HalfBlocks(picture));
+        PrintHalfBlocks(picture, stdout);
     }
 }
 
