@@ -3,13 +3,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sys/stat.h>
 
 #include "hanfont/commands.hpp"
 
 namespace {
 
+// Replacing the input font by what was made of it would lose the font.
+void RefuseOutputOverInput(const hanfont::Request& request)
+{
+    struct stat input { };
+    struct stat output { };
+    if (!request.output.empty() && stat(request.font.c_str(), &input) == 0 && stat(request.output.c_str(), &output) == 0
+        && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+        throw hangul::Failure("output and input are the same file", request.output);
+    }
+}
+
 void Run(const hanfont::Request& request)
 {
+    RefuseOutputOverInput(request);
     using hanfont::Command;
     switch (request.command) {
     case Command::Sheet:

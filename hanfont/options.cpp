@@ -76,6 +76,46 @@ const CommandName& FindCommand(const std::string& word)
     UsageError("unknown command '" + word + "'");
 }
 
+// An option as the user typed it, without a long option's "=value".
+std::string OptionTyped(const std::string& word)
+{
+    return word.compare(0, 2, "--") == 0 ? word.substr(0, word.find('=')) : word;
+}
+
+// Why getopt refused word: a long option is looked up again to say which of
+// its faults it has; anything else is named as typed.
+std::string OptionError(const std::string& word, const option* options)
+{
+    const std::string typed = OptionTyped(word);
+    if (typed.compare(0, 2, "--") != 0 || typed.size() == 2) {
+        return "unknown option '" + word + "'";
+    }
+    const std::string name = typed.substr(2);
+    std::vector<const option*> matches;
+    for (const option* o = options; o->name != nullptr; ++o) {
+        if (name == o->name) {
+            matches = {o};
+            break;
+        }
+        if (std::string(o->name).compare(0, name.size(), name) == 0) {
+            matches.push_back(o);
+        }
+    }
+    if (matches.size() > 1) {
+        return "ambiguous option '" + typed + "'";
+    }
+    if (matches.size() == 1 && matches[0]->has_arg == no_argument && word.find('=') != std::string::npos) {
+        return "option '" + typed + "' takes no argument";
+    }
+    return "unknown option '" + word + "'";
+}
+
+// After text FONT, a word that looks like an option may have been the TEXT.
+std::string TextHint(const std::vector<std::string>& words)
+{
+    return words.size() >= 2 && words[0] == "text" ? " (a TEXT that starts with '-' goes after '--')" : "";
+}
+
 void CheckCombinations(const Request& request)
 {
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
@@ -99,9 +139,20 @@ Request ParseArguments(int argc, char* argv[])
             {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
             {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
+    std::vector<std::string> words;
     opterr = 0;
-    for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
+    // '-' returns the words in order as option 1 (so options may follow them
+    // even with POSIXLY_CORRECT set); ':' tells a missing argument apart.
+    for (;;) {
+        const int at = optind; // the word getopt is about to read
+        const int opt = getopt_long(argc, argv, "-:s:ao:hV", options, nullptr);
+        if (opt == -1) {
+            break;
+        }
         switch (opt) {
+        case 1:
+            words.emplace_back(optarg);
+            break;
         case 's':
             request.size = hangul::ParseCellSize(optarg);
             if (!request.size) {
@@ -115,18 +166,22 @@ Request ParseArguments(int argc, char* argv[])
             request.ascii = true;
             break;
         case 'o':
+            if (*optarg == '\0') {
+                UsageError("empty output file name (-o '')");
+            }
             request.output = optarg;
             break;
         case 'h':
             PrintAndExit(std::string(Usage) + Help);
         case 'V':
             PrintAndExit(std::string(Program) + " " + Version + "\n");
+        case ':':
+            UsageError("option '" + OptionTyped(argv[at]) + "' needs an argument");
         default:
-            UsageError(optopt != 0 ? std::string("unknown or incomplete option '-") + static_cast<char>(optopt) + "'"
-                                   : std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
+            UsageError(OptionError(argv[at], options) + TextHint(words));
         }
     }
-    const std::vector<std::string> words(argv + optind, argv + argc);
+    words.insert(words.end(), argv + optind, argv + argc); // after "--"
     if (words.empty()) {
         UsageError("no command given");
     }

@@ -1,8 +1,10 @@
 #include "hangul/font.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace hangul {
@@ -11,6 +13,7 @@ namespace {
 
 // Nothing of this family comes near this; it bounds what is read.
 constexpr std::size_t LargestFile = 1 << 20;
+constexpr std::size_t PipeBytes = 1 << 14; // more than any font of the family
 constexpr int NarrowWidth = 8; // widths up to this use one byte a row
 std::size_t FileBytes(const CellSize& size)
 {
@@ -25,12 +28,27 @@ std::vector<unsigned char> ReadWhole(const std::string& path)
     if (in == nullptr) {
         throw Failure(std::strerror(errno), path);
     }
-    std::vector<unsigned char> data(LargestFile + 1);
-    const std::size_t got = std::fread(data.data(), 1, data.size(), in);
+    // A regular file's length sizes the buffer, one byte more to see the end;
+    // a pipe or a growing file gets more room as it fills it.
+    struct stat info { };
+    std::size_t room = PipeBytes;
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) {
+        room = static_cast<std::size_t>(std::min<off_t>(info.st_size, LargestFile)) + 1;
+    }
+    std::vector<unsigned char> data(room);
+    std::size_t got = 0;
+    for (;;) {
+        got += std::fread(data.data() + got, 1, data.size() - got, in);
+        if (got < data.size() || data.size() > LargestFile) {
+            break;
+        }
+        data.resize(std::min(2 * data.size(), LargestFile + 1));
+    }
     const bool failed = std::ferror(in) != 0;
+    const int error = errno;
     std::fclose(in);
     if (failed) {
-        throw Failure("read error", path);
+        throw Failure(std::string("cannot read font (") + std::strerror(error) + ")", path);
     }
     if (got > LargestFile) {
         throw Failure("too large for a font of this family", path);
@@ -130,9 +148,10 @@ std::optional<CellSize> ParseCellSize(const std::string& text)
     return CellSize {*width, *height};
 }
 
-Font LoadFont(const std::string& path, std::optional<CellSize> size)
+Font LoadFont(const std::string& path, std::optional<CellSize> size) { return DecodeFont(ReadWhole(path), size, path); }
+
+Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> size, const std::string& path)
 {
-    const std::vector<unsigned char> data = ReadWhole(path);
     const bool iyagi
         = data.size() >= IyagiHeaderLength && std::memcmp(data.data(), IyagiHeader, IyagiHeaderLength) == 0;
     const CellSize wanted = size.value_or(CellSize {});

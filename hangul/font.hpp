@@ -57,6 +57,9 @@ struct Font {
 // writes it; throws Failure when the file does not fit.
 Font LoadFont(const std::string& path, std::optional<CellSize> size);
 
+// The same for a file's bytes already read; path only names it in failures.
+Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> size, const std::string& path);
+
 // The font's cells in the file format of its size: full-size at 16 x 16,
 // else reduced as pixpare writes it.
 std::vector<unsigned char> EncodeCells(const Font& font);
