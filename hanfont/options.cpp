@@ -82,13 +82,14 @@ std::string OptionTyped(const std::string& word)
     return word.compare(0, 2, "--") == 0 ? word.substr(0, word.find('=')) : word;
 }
 
-// Why getopt refused word: a long option is looked up again to say which of
+// Why getopt refused word (hint follows an unknown one): a long option is looked up again to say which of
 // its faults it has; anything else is named as typed.
-std::string OptionError(const std::string& word, const option* options)
+std::string OptionError(const std::string& word, const option* options, const std::string& hint)
 {
     const std::string typed = OptionTyped(word);
+    const std::string unknown = "unknown option '" + word + "'" + hint;
     if (typed.compare(0, 2, "--") != 0 || typed.size() == 2) {
-        return "unknown option '" + word + "'";
+        return unknown;
     }
     const std::string name = typed.substr(2);
     std::vector<const option*> matches;
@@ -107,7 +108,7 @@ std::string OptionError(const std::string& word, const option* options)
     if (matches.size() == 1 && matches[0]->has_arg == no_argument && word.find('=') != std::string::npos) {
         return "option '" + typed + "' takes no argument";
     }
-    return "unknown option '" + word + "'";
+    return unknown;
 }
 
 // After text FONT, a word that looks like an option may have been the TEXT.
@@ -178,7 +179,7 @@ Request ParseArguments(int argc, char* argv[])
         case ':':
             UsageError("option '" + OptionTyped(argv[at]) + "' needs an argument");
         default:
-            UsageError(OptionError(argv[at], options) + TextHint(words));
+            UsageError(OptionError(argv[at], options, TextHint(words)));
         }
     }
     words.insert(words.end(), argv + optind, argv + argc); // after "--"

@@ -3,7 +3,10 @@
 // back with libpng, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <png.h>
 #include <string>
@@ -370,6 +373,9 @@ TEST_F(HanfontTest, Refusals)
     shortIyagi.resize(5000);
     WriteFile(cut, shortIyagi);
     const std::string missing = dir.Path("missing.fnt");
+    const std::string folder = dir.Path("folder");
+    std::filesystem::create_directory(folder);
+    const Bytes fullBytes = ReadFile(full);
     const std::string unwritable = dir.Path("no-such-folder/out.png");
     const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                               "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
@@ -390,6 +396,18 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", Sample, "--size", "10x12"}, "hanfont: an IYAGI font is 16x16, not 10x12: " + Sample + "\n"},
         {{"sheet", cut}, "hanfont: IYAGI font cut short: length 5000, at least 12928 expected: " + cut + "\n"},
         {{"sheet", missing}, "hanfont: No such file or directory: " + missing + "\n"},
+        {{"sheet", folder}, "hanfont: cannot read font (Is a directory): " + folder + "\n"},
+        {{"sheet", full, "-o", full}, "hanfont: output and input are the same file: " + full + "\n"},
+        {{"bdf", full, "-o", ""}, "hanfont: empty output file name (-o '')\n" + usage},
+        {{"sheet", full, "--bogus"}, "hanfont: unknown option '--bogus'\n" + usage},
+        {{"sheet", full, "--bogus=1"}, "hanfont: unknown option '--bogus=1'\n" + usage},
+        {{"sheet", "-\xC3\xA9", full}, "hanfont: unknown option '-\xC3\xA9'\n" + usage},
+        {{"text", full, "-\xEA\xB0\x80"},
+            "hanfont: unknown option '-\xEA\xB0\x80' (a TEXT that starts with '-' goes after '--')\n" + usage},
+        {{"sheet", full, "--s", "2"}, "hanfont: ambiguous option '--s'\n" + usage},
+        {{"text", full, "--ascii=yes", "A"}, "hanfont: option '--ascii' takes no argument\n" + usage},
+        {{"sheet", full, "-o"}, "hanfont: option '-o' needs an argument\n" + usage},
+        {{"sheet", full, "--sc"}, "hanfont: option '--sc' needs an argument\n" + usage},
         {{"sheet", full, "--size", "17x4"}, "hanfont: invalid size '17x4' (WxH, each from 1 to 16)\n" + usage},
         {{"sheet", full, "--size", "0x4"}, "hanfont: invalid size '0x4' (WxH, each from 1 to 16)\n" + usage},
         {{"sheet", full, "--size", "10"}, "hanfont: invalid size '10' (WxH, each from 1 to 16)\n" + usage},
@@ -412,6 +430,112 @@ TEST_F(HanfontTest, Refusals)
         EXPECT_EQ(outcome.out, "") << label;
     }
     EXPECT_FALSE(testsupport::Exists(unwritable));
+    EXPECT_EQ(ReadFile(full), fullBytes);
+}
+
+TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
+{
+    const std::string png = dir.Path("old.png");
+    const Bytes old = {'o', 'l', 'd'};
+    WriteFile(png, old);
+    // 70,000 hollow boxes of 16 x 64 pixels: 71,680,000 pixels, one bit each,
+    // in rows of more than 8 MiB.
+    const auto outcome = RunProgram(Hanfont, {"text", full, "--scale", "64", "-o", png, std::string(70000, 'A')});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels)\n");
+    EXPECT_EQ(ReadFile(png), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
+}
+
+// Sets an environment variable for the programs this test runs.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value)
+        : name_(name)
+    {
+        if (value == nullptr) {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+};
+
+TEST_F(HanfontTest, OptionsFollowTheWordsEvenWithPosixlyCorrect)
+{
+    const Cells cells = ReadCells(full, 16, 16);
+    const auto ga = AsciiRows(Compose(cells, U'가'), 16);
+    const std::string boxTop(16, '#');
+    const std::string boxSide = "#" + std::string(14, '.') + "#";
+    std::string dashGa; // '-' has no glyph: a hollow box, then 가
+    for (std::size_t r = 0; r < 16; ++r) {
+        dashGa += (r == 0 || r == 15 ? boxTop : boxSide) + ga[r] + "\n";
+    }
+    std::string justGa;
+    for (const auto& row : ga) {
+        justGa += row + "\n";
+    }
+    const std::string png = dir.Path("sheet.png");
+    for (const char* posixly : {static_cast<const char*>(nullptr), "1"}) {
+        const ScopedEnv env("POSIXLY_CORRECT", posixly);
+        const std::string label = posixly == nullptr ? "without POSIXLY_CORRECT" : "with POSIXLY_CORRECT";
+        const auto after = RunProgram(Hanfont, {"text", full, "가", "--ascii"});
+        EXPECT_EQ(after.status, 0) << label << ": " << after.err;
+        EXPECT_EQ(after.out, justGa) << label;
+        const auto dashed = RunProgram(Hanfont, {"text", "--ascii", full, "--", "-가"});
+        EXPECT_EQ(dashed.status, 0) << label << ": " << dashed.err;
+        EXPECT_EQ(dashed.out, dashGa) << label;
+        const auto sheet = RunProgram(Hanfont, {"sheet", full, "--scale", "1", "-o", png});
+        EXPECT_EQ(sheet.status, 0) << label << ": " << sheet.err;
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << label << ": " << image.message;
+        EXPECT_EQ(image.width, 1U + 28 * 17) << label;
+        EXPECT_EQ(image.height, 1U + 16 * 17) << label;
+        png_image_free(&image);
+    }
+}
+
+TEST_F(HanfontTest, SheetInTheTerminalTakesAHugeColumnsAsTheWidestTerminal)
+{
+    const std::string font = Reduced(8, 14);
+    const Cells cells = ReadCells(font, 8, 14);
+    // With 65535 columns every set fits on one line: its cells, 8 pixels wide
+    // and one blank column apart, in half blocks.
+    std::string expected;
+    const char* names[] = {"initial", "vowel", "final"};
+    for (std::size_t g = 0; g < hangul::Groups.size(); ++g) {
+        const auto& group = hangul::Groups[g];
+        for (int set = 0; set < group.sets; ++set) {
+            const int first = hangul::FirstCellOfSet(group, set);
+            expected += std::string(names[g]) + " set " + std::to_string(set) + ": cells " + std::to_string(first) + "-"
+                + std::to_string(first + group.cellsPerSet - 1) + "\n";
+            for (std::size_t r = 0; r < 14; r += 2) {
+                for (int k = 0; k < group.cellsPerSet; ++k) {
+                    const Rows& cell = cells.cells[static_cast<std::size_t>(first + k)];
+                    expected += k > 0 ? " " : "";
+                    for (int x = 0; x < 8; ++x) {
+                        const bool top = (cell[r] & (0x8000 >> x)) != 0;
+                        const bool bottom = (cell[r + 1] & (0x8000 >> x)) != 0;
+                        expected += top ? (bottom ? "█" : "▀") : (bottom ? "▄" : " ");
+                    }
+                }
+                expected += "\n";
+            }
+        }
+    }
+    for (const char* columns : {"2147483647", "99999999999999999999999", "65535"}) {
+        const ScopedEnv env("COLUMNS", columns);
+        const auto outcome = RunProgram(Hanfont, {"sheet", font, "--size", "8x14"});
+        EXPECT_EQ(outcome.status, 0) << columns << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, expected) << columns;
+    }
 }
 
 TEST_F(HanfontTest, HelpAndVersion)
