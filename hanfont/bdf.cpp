@@ -42,7 +42,7 @@ void AppendGlyph(std::string& out, const char* name, char32_t codePoint, const R
 
 } // namespace
 
-void WriteBdf(const Font& font, const std::string& family, const std::string& path)
+std::string BdfText(const Font& font, const std::string& family)
 {
     const int width = font.size.width;
     const int height = font.size.height;
@@ -87,8 +87,12 @@ void WriteBdf(const Font& font, const std::string& family, const std::string& pa
         AppendGlyph(out, name, cp, hangul::GlyphOf(font, cp), font.size, metrics);
     }
     out += "ENDFONT\n";
+    return out;
+}
 
-    WriteOutput(path, "BDF font", out);
+void WriteBdf(const Font& font, const std::string& family, const std::string& path)
+{
+    WriteOutput(path, "BDF font", BdfText(font, family));
 }
 
 void RunBdf(const Request& request)

@@ -8,7 +8,10 @@
 
 namespace hanfont {
 
-// Writes the BDF font to path; family names it in the font's properties.
+// The BDF font's text; family names it in the font's properties.
+std::string BdfText(const hangul::Font& font, const std::string& family);
+
+// Writes that text to path.
 // Throws Failure naming path.
 void WriteBdf(const hangul::Font& font, const std::string& family, const std::string& path);
 
