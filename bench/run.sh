@@ -44,3 +44,24 @@ milliseconds() {
 "$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
 printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
+
+# Peak resident memory of one run, in KB, by GNU time (Debian package time),
+# whose own small image is all the child holds before the exec.
+resident_kb() {
+  /usr/bin/time -f %M -o "$work/resident" "$@" > /dev/null
+  cat "$work/resident"
+}
+hanfont=$build/hanfont/hanfont
+# Other font tools are not run here, so the sheet's aim is a fixed time: the
+# 66 ms a minimal static C program took for this job on this machine.
+printf '%-34s %8s ms   (aim: at most 66 ms)\n' "hanfont sheet --scale 16 PNG" \
+  "$(milliseconds "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")"
+printf '%-34s %8s KB   (aim: under 8 MB)\n' "hanfont sheet --scale 16 resident" \
+  "$(resident_kb "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")"
+syllables() { python3 -c 'import sys; print("".join(chr(0xAC00 + i * 7919 % 11172) for i in range(int(sys.argv[1]))), end="")' "$1"; }
+printf '%-34s %8s ms   (aim: at most 150 ms)\n' "hanfont text PNG, 10,000 syllables" \
+  "$(milliseconds "$hanfont" text "$work/sample.fnt" "$(syllables 10000)" -o "$work/text.png")"
+printf '%-34s %8s KB   (aim: under 100 MB)\n' "text, 20,000 syllables, scale 64" \
+  "$(resident_kb "$hanfont" text "$work/sample.fnt" --scale 64 "$(syllables 20000)" -o "$work/text64.png")"
+printf '%-34s %12s instructions   (aim: at most 100 k)\n' "hanfont --version" \
+  "$(instructions "$hanfont" --version)"
