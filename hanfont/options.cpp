@@ -1,8 +1,10 @@
 #include "hanfont/options.hpp"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <getopt.h>
 #include <vector>
 
@@ -53,8 +55,11 @@ const char* const Help = "\n"
 
 [[noreturn]] void PrintAndExit(const std::string& text)
 {
-    std::fputs(text.c_str(), stdout);
-    std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", Program, std::strerror(errno));
+        std::exit(EXIT_FAILURE);
+    }
+    std::exit(EXIT_SUCCESS);
 }
 
 int ParseScale(const std::string& text)
