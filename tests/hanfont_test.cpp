@@ -447,6 +447,29 @@ TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
 }
 
+TEST_F(HanfontTest, PngWiderThanAMillionPixelsIsWritten)
+{
+    // 15,626 syllables at the default scale: 1,000,064 pixels, past the
+    // million libpng allows by default.
+    std::string text;
+    for (int i = 0; i < 15626; ++i) {
+        text += "\xEA\xB0\x80"; // 가
+    }
+    const std::string png = dir.Path("wide.png");
+    const auto outcome = RunProgram(Hanfont, {"text", full, "-o", png, text});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const Bytes bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 33U);
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]);
+    };
+    EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+    EXPECT_EQ(be32(16), 1000064U);
+    EXPECT_EQ(be32(20), 64U);
+    EXPECT_EQ(bytes[24], 1) << "one bit a pixel";
+    EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
+}
+
 // Sets an environment variable for the programs this test runs.
 class ScopedEnv {
 public:
