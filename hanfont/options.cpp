@@ -87,8 +87,8 @@ std::string OptionTyped(const std::string& word)
     return word.compare(0, 2, "--") == 0 ? word.substr(0, word.find('=')) : word;
 }
 
-// Why getopt refused word (hint follows an unknown one): a long option is looked up again to say which of
-// its faults it has; anything else is named as typed.
+// Why getopt refused word: a long option is looked up again to say which of
+// its faults it has; anything else is unknown, named as typed, then hint.
 std::string OptionError(const std::string& word, const option* options, const std::string& hint)
 {
     const std::string typed = OptionTyped(word);
