@@ -11,7 +11,14 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf };
+enum class Command { Sheet, Text, Bdf, Import, Convert };
+
+// The file formats a font can be written in.
+enum class Format { Full, Iyagi, Reduced };
+
+// The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
+// 16,401 pixels.
+constexpr int LargestScale = 64;
 
 struct Request {
     Command command = Command::Sheet;
@@ -19,6 +26,7 @@ struct Request {
     std::string text;
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
+    std::optional<Format> to;
     bool ascii = false;
     std::string output;
 };

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// convert: a font in another of the family's file formats, and the writing of
+// fonts that import shares.
+#include "hanfont/convert.hpp"
+
+#include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
+
+namespace hanfont {
+
+void WriteFont(const hangul::Font& font, Format format, const std::string& path)
+{
+    switch (format) {
+    case Format::Iyagi:
+        throw hangul::Failure("writing IYAGI fonts is not built yet", path);
+    case Format::Full:
+    case Format::Reduced:
+        break;
+    }
+    // At 16x16 the reduced format is the full-size one.
+    WriteOutput(path, "font", hangul::EncodeCells(font));
+}
+
+void RunConvert(const Request& request)
+{
+    // The command line has checked that the format holds the font's size.
+    WriteFont(hangul::LoadFont(request.font, request.size), *request.to, request.output);
+}
+
+} // namespace hanfont
