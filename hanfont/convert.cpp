@@ -10,15 +10,8 @@ namespace hanfont {
 
 void WriteFont(const hangul::Font& font, Format format, const std::string& path)
 {
-    switch (format) {
-    case Format::Iyagi:
-        throw hangul::Failure("writing IYAGI fonts is not built yet", path);
-    case Format::Full:
-    case Format::Reduced:
-        break;
-    }
     // At 16x16 the reduced format is the full-size one.
-    WriteOutput(path, "font", hangul::EncodeCells(font));
+    WriteOutput(path, "font", format == Format::Iyagi ? hangul::EncodeIyagi(font) : hangul::EncodeCells(font));
 }
 
 void RunConvert(const Request& request)
