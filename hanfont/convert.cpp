@@ -8,10 +8,10 @@
 
 namespace hanfont {
 
-void WriteFont(const hangul::Font& font, Format format, const std::string& path)
+void WriteFont(const hangul::Font& font, FontFormat format, const std::string& path)
 {
     // At 16x16 the reduced format is the full-size one.
-    WriteOutput(path, "font", format == Format::Iyagi ? hangul::EncodeIyagi(font) : hangul::EncodeCells(font));
+    WriteOutput(path, "font", format == FontFormat::Iyagi ? hangul::EncodeIyagi(font) : hangul::EncodeCells(font));
 }
 
 void RunConvert(const Request& request)

@@ -11,7 +11,7 @@ namespace hanfont {
 
 // Writes the font to path in format, which must hold its cell size; throws
 // hangul::Failure naming path.
-void WriteFont(const hangul::Font& font, Format format, const std::string& path);
+void WriteFont(const hangul::Font& font, FontFormat format, const std::string& path);
 
 } // namespace hanfont
 

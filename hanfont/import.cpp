@@ -93,7 +93,7 @@ void RunImport(const Request& request)
         scale = *found;
     });
     const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
-    const Format format = request.to.value_or(fullSize ? Format::Full : Format::Reduced);
+    const FontFormat format = request.to.value_or(fullSize ? FontFormat::Full : FontFormat::Reduced);
     WriteFont(ReadSheet(sheet, {size, scale}, request.font), format, request.output);
 }
 

@@ -28,13 +28,13 @@ constexpr std::array<CommandName, 5> Commands {{
 
 struct FormatName {
     const char* name;
-    Format format;
+    FontFormat format;
 };
 
 constexpr std::array<FormatName, 3> Formats {{
-    {"full", Format::Full},
-    {"iyagi", Format::Iyagi},
-    {"reduced", Format::Reduced},
+    {"full", FontFormat::Full},
+    {"iyagi", FontFormat::Iyagi},
+    {"reduced", FontFormat::Reduced},
 }};
 
 const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
@@ -84,14 +84,14 @@ int ParseScale(const std::string& text)
     return *scale;
 }
 
-Format ParseFormat(const std::string& text)
+FontFormat ParseFormat(const std::string& text)
 {
     for (const FormatName& format : Formats) {
         if (text == format.name) {
             return format.format;
         }
     }
-    UsageError("invalid format '" + text + "' (full, iyagi or reduced)");
+    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
 }
 
 const CommandName& FindCommand(const std::string& word)
@@ -126,13 +126,13 @@ void CheckFontWriting(const Request& request)
     }
     const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
     const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
-    if (request.to == Format::Full && !fullSize) {
+    if (request.to == FontFormat::Full && !fullSize) {
         UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
     }
-    if (request.to == Format::Iyagi && !fullSize) {
+    if (request.to == FontFormat::Iyagi && !fullSize) {
         UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
     }
-    if (!import && request.to == Format::Reduced && fullSize) {
+    if (!import && request.to == FontFormat::Reduced && fullSize) {
         UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
     }
 }

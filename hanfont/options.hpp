@@ -13,8 +13,8 @@ constexpr const char* Program = "hanfont";
 
 enum class Command { Sheet, Text, Bdf, Import, Convert };
 
-// The file formats a font can be written in.
-enum class Format { Full, Iyagi, Reduced };
+// The font file formats of the family.
+enum class FontFormat { Full, Iyagi, Reduced };
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.
@@ -26,9 +26,9 @@ struct Request {
     std::string text;
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
-    std::optional<Format> to;
     bool ascii = false;
     std::string output;
+    std::optional<FontFormat> to;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

@@ -318,7 +318,7 @@ TEST_F(ImportTest, Refusals)
             "hanfont: a full-size font is 16x16, not 10x12\n" + usage},
         {{"import", fullSheet, "--scale", "4"},
             "hanfont: import takes no --scale; it finds the sheet's scale\n" + usage},
-        {{"import", fullSheet, "--to", "bdf"}, "hanfont: invalid format 'bdf' (full, iyagi or reduced)\n" + usage},
+        {{"import", fullSheet, "--to", "bdf"}, "hanfont: unknown format 'bdf' (full, iyagi or reduced)\n" + usage},
         {{"convert", full, "--to", "reduced"},
             "hanfont: convert keeps the cell size; hanfont reduce makes reduced fonts\n" + usage},
         {{"convert", reduced, "--size", "10x12", "--to", "iyagi"},
