@@ -135,7 +135,7 @@ Picture ReadPng(const std::string& path, const std::function<void(int width, int
     png_byte signature[SignatureBytes];
     const std::size_t got = std::fread(signature, 1, SignatureBytes, in);
     if (std::ferror(in) != 0 || std::fseek(in, 0, SEEK_SET) != 0) {
-        throw hangul::Failure("read error", path);
+        throw hangul::Failure(std::strerror(errno), path);
     }
     if (got != SignatureBytes || png_sig_cmp(signature, 0, SignatureBytes) != 0) {
         throw hangul::Failure("not a PNG image", path);
