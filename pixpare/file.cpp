@@ -1,16 +1,20 @@
-#include "file.hpp"
+#include "pixpare/file.hpp"
 
 #include <cstddef>
 
 std::int16_t FileManager::Open(const char* Name, const char* Mode)
 {
+    Close();
     if (!String::Fits(Name)) {
         FileName.Clear();
-        File = nullptr;
         return 0;
     }
     FileName = Name;
-    File = std::fopen(FileName.GetString(), Mode);
+    if (Mode[0] == 'w') {
+        File = Output.Open(FileName.GetString()) ? Output.Stream() : nullptr;
+    } else {
+        File = std::fopen(FileName.GetString(), Mode);
+    }
     return File != nullptr ? 1 : 0;
 }
 
@@ -78,7 +82,17 @@ std::int16_t FileManager::WriteByte(std::int16_t Data)
     return c == EOF ? -1 : static_cast<std::int16_t>(c);
 }
 
-std::int16_t FileManager::Close() { return std::fclose(File) == 0 ? 0 : -1; }
+std::int16_t FileManager::Close()
+{
+    if (File == nullptr) {
+        return 0;
+    }
+    const bool writing = File == Output.Stream();
+    std::FILE* closing = File;
+    File = nullptr;
+    const bool closed = writing ? Output.Commit() : std::fclose(closing) == 0;
+    return closed ? 0 : -1;
+}
 
 std::int16_t FileManager::Seek(std::int32_t Length, std::int16_t Option)
 {
