@@ -252,17 +252,20 @@ TEST_F(GlyrelayTest, DestMayNameSource)
     EXPECT_EQ(ReadFile(source), Expected(iyagi));
 }
 
-TEST_F(GlyrelayTest, DestFailuresAreReported)
+// Failing writes are in the output fault table.
+// DEST is opened before SOURCE is looked at, so it is reported first.
+TEST_F(GlyrelayTest, UncreatableDestIsReportedBeforeTheSource)
 {
-    WriteFile(source, Iyagi(12928));
-    const auto full = RunProgram(Glyrelay, {source, "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, "\nWorking: [" + source + "] font file load.....\n\nError : [/dev/full] file write fail \n");
-
     const std::string unreachable = dir.Path("no-such-folder/han.fnt");
-    const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
-    EXPECT_EQ(uncreatable.status, 1);
-    EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+    for (bool sourceExists : {true, false}) {
+        std::filesystem::remove(source);
+        if (sourceExists) {
+            WriteFile(source, Iyagi(12928));
+        }
+        const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
+        EXPECT_EQ(uncreatable.status, 1);
+        EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+    }
 }
 
 TEST_F(GlyrelayTest, UsageAndIgnoredThirdArgument)
