@@ -58,12 +58,14 @@ std::int16_t FileManager::Write(const void* Data, std::int16_t Size)
     if (Size < 0) {
         return 0;
     }
-    // Single bytes are the common case and putc is far cheaper than fwrite.
-    if (Size == 1) {
-        return std::putc(*static_cast<const unsigned char*>(Data), File) == EOF ? 0 : 1;
-    }
     const auto wanted = static_cast<std::size_t>(Size);
+#ifdef __GLIBC__
+    // One thread only: the stream lock would cost more than the copy of a
+    // cell it guards.
+    return fwrite_unlocked(Data, 1, wanted, File) == wanted ? 1 : 0;
+#else
     return std::fwrite(Data, 1, wanted, File) == wanted ? 1 : 0;
+#endif
 }
 
 std::int16_t FileManager::Write(const void* Data, std::int16_t Size, std::int16_t Seg)

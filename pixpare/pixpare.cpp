@@ -31,16 +31,11 @@ constexpr std::int16_t FontBytes = CellCount * CellBytes;
 static_assert(CellBytes == Side * Side / ByteBits, "a cell is its rows of two bytes");
 
 unsigned char Font[CellCount][CellBytes];
+// Reduce writes the first Len bytes of every cell, once; the rest is never
+// written or read.
 unsigned char Work[CellCount][CellBytes];
 
 enum class LoadResult { Loaded, NotFound, ReadFail };
-
-void Init()
-{
-    for (auto& cell : Work) {
-        std::fill(std::begin(cell), std::end(cell), 0);
-    }
-}
 
 // A file shorter than a whole font loads as far as it goes; the rest stays
 // background. Any other read error fails the load.
@@ -161,7 +156,7 @@ void Reduce(const ColumnTables& columns, const Selection& rows, std::int16_t Row
         const std::size_t y = rows.index[static_cast<std::size_t>(ty)];
         const unsigned Bitmap = columns.left[source[2 * y]] | columns.right[source[2 * y + 1]];
         for (int b = 0; b < RowBytes; ++b) {
-            cell[ty * RowBytes + b] |= static_cast<unsigned char>(Bitmap >> (ByteBits * (1 - b)));
+            cell[ty * RowBytes + b] = static_cast<unsigned char>(Bitmap >> (ByteBits * (1 - b)));
         }
     }
 }
@@ -271,7 +266,6 @@ int main(int c, char* name[])
         PrintUsage();
         return EXIT_FAILURE;
     }
-    Init();
     switch (LoadFont(name[1])) {
     case LoadResult::NotFound:
         std::printf("ERROR: [%s] file not found\n", name[1]);

@@ -205,6 +205,8 @@ TEST_F(GlyrelayTest, ReadErrorIsReportedAndLeavesDest)
     const std::string failed = "\nError : [" + source + "] file read fail \n";
     const std::string working = "\nWorking: [" + source + "] font file load.....\n";
     const bool haveStrace = Exists("/usr/bin/strace");
+    // The leak checker of a sanitized build cannot run under strace.
+    const std::string leakCheckOff = "ASAN_OPTIONS=detect_leaks=0";
     struct Case {
         std::string label;
         std::size_t length; // 0: SOURCE is a folder
@@ -230,8 +232,8 @@ TEST_F(GlyrelayTest, ReadErrorIsReportedAndLeavesDest)
         const auto outcome = c.failingRead == 0
             ? RunProgram(Glyrelay, {source, dest})
             : RunProgram("/usr/bin/strace",
-                {"-o", "/dev/null", "-P", source, "-e", "inject=read:error=EIO:when=" + std::to_string(c.failingRead),
-                    Glyrelay, source, dest});
+                {"-o", "/dev/null", "-E", leakCheckOff, "-P", source, "-e",
+                    "inject=read:error=EIO:when=" + std::to_string(c.failingRead), Glyrelay, source, dest});
         EXPECT_EQ(outcome.status, 1) << c.label;
         EXPECT_EQ(outcome.out, c.message) << c.label;
         EXPECT_EQ(ReadFile(dest), previous) << c.label;
