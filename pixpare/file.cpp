@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-std::int16_t FileManager::Open(const char* Name, const char* Mode)
+std::int16_t FileManager::Open(const char* Name, bool Writing)
 {
     Close();
     if (!String::Fits(Name)) {
@@ -10,21 +10,21 @@ std::int16_t FileManager::Open(const char* Name, const char* Mode)
         return 0;
     }
     FileName = Name;
-    if (Mode[0] == 'w') {
+    if (Writing) {
         File = Output.Open(FileName.GetString()) ? Output.Stream() : nullptr;
     } else {
-        File = std::fopen(FileName.GetString(), Mode);
+        File = std::fopen(FileName.GetString(), "rb");
     }
     return File != nullptr ? 1 : 0;
 }
 
-std::int16_t FileManager::ReadOpen(const char* Name) { return Open(Name, "rb"); }
+std::int16_t FileManager::ReadOpen(const char* Name) { return Open(Name, false); }
 
-std::int16_t FileManager::ReadOpen(String Name) { return Open(Name.GetString(), "rb"); }
+std::int16_t FileManager::ReadOpen(String Name) { return Open(Name.GetString(), false); }
 
-std::int16_t FileManager::WriteOpen(const char* Name) { return Open(Name, "wb"); }
+std::int16_t FileManager::WriteOpen(const char* Name) { return Open(Name, true); }
 
-std::int16_t FileManager::WriteOpen(String Name) { return Open(Name.GetString(), "wb"); }
+std::int16_t FileManager::WriteOpen(String Name) { return Open(Name.GetString(), true); }
 
 // Reads byte-wise so that every byte that arrived stays in Data even when
 // the last item is incomplete.

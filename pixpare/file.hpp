@@ -41,7 +41,7 @@ public:
     std::int16_t Error() const;
 
 private:
-    std::int16_t Open(const char* Name, const char* Mode);
+    std::int16_t Open(const char* Name, bool Writing);
 
     std::FILE* File = nullptr;
     String FileName;

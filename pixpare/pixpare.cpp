@@ -64,7 +64,7 @@ std::int16_t SaveFont(const char* name, std::int16_t Len)
     for (int f = 0; written && f < CellCount && Len > 0; ++f) {
         written = File.Write(Work[f], Len) == 1;
     }
-    // A failed write abandons the output: the old file stays.
+    // After a failed write Close does not replace the old file.
     if (File.Close() != 0) {
         written = false;
     }
