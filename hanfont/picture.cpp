@@ -9,7 +9,6 @@ namespace hanfont {
 
 namespace {
 
-constexpr int SlotsPerRow = 28; // the widest glyph set
 constexpr int WordBits = 64;
 
 // A writer of the picture and libpng hold about four rows at a time; rows of
@@ -216,15 +215,16 @@ Picture TextPicture(const Font& font, const std::string& utf8, int scale)
 
 Picture SheetPicture(const Font& font, int scale)
 {
-    const auto glyphWidth = static_cast<std::uint64_t>(font.size.width) * static_cast<std::uint64_t>(scale);
-    const std::uint64_t width = 1 + SlotsPerRow * (glyphWidth + 1);
+    const SheetLayout layout {font.size, scale};
+    const auto width = static_cast<std::uint64_t>(layout.Width());
+    const auto glyphWidth = static_cast<std::uint64_t>(layout.SlotWidth() - 1);
     Picture picture;
     picture.StartBand(1, 1);
     picture.AddFill(Pixel::Grid, width);
     for (const SetSpan& span : SetSpans()) {
         picture.StartBand(font.size.height, scale);
         picture.AddFill(Pixel::Grid, 1);
-        for (int slot = 0; slot < SlotsPerRow; ++slot) {
+        for (int slot = 0; slot < SheetSlots; ++slot) {
             if (slot < span.cells) {
                 picture.AddGlyph(font.cells[static_cast<std::size_t>(span.firstCell + slot)], font.size.width);
             } else {
