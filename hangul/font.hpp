@@ -1,10 +1,17 @@
-// Fonts of the 8 x 4 x 4 family. For now only the failure every reader of
-// the library throws; the font formats follow.
+// Fonts of the 8 x 4 x 4 family in their three file formats (full-size,
+// IYAGI, reduced), all held as 360 cells of up to 16 x 16 pixels.
 #ifndef HANGUL_FONT_HPP
 #define HANGUL_FONT_HPP
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include <vector>
+
+#include "hangul/layout.hpp"
 
 namespace hangul {
 
@@ -21,6 +28,42 @@ public:
 private:
     std::string file_;
 };
+
+struct CellSize {
+    int width = CellSide;
+    int height = CellSide;
+};
+
+// A decimal number from lowest to highest, digits only and no more of them
+// than highest has.
+std::optional<int> ParseNumber(const std::string& text, int lowest, int highest);
+
+// "WxH", each from 1 to 16.
+std::optional<CellSize> ParseCellSize(const std::string& text);
+
+// Bytes a row in a font file of this cell size: 1 up to 8 columns, else 2.
+std::size_t RowBytes(const CellSize& size);
+
+// A glyph: rows top to bottom, column 0 at bit 15; only the top-left
+// width x height pixels are used.
+using Rows = std::array<std::uint16_t, CellSide>;
+
+struct Font {
+    CellSize size;
+    std::array<Rows, CellCount> cells {};
+};
+
+// Reads a full-size or IYAGI font, or with size a reduced one as pixpare
+// writes it; throws Failure when the file does not fit.
+Font LoadFont(const std::string& path, std::optional<CellSize> size);
+
+// The font's cells in the file format of its size: full-size at 16 x 16,
+// else reduced as pixpare writes it.
+std::vector<unsigned char> EncodeCells(const Font& font);
+
+// The glyph of a character: a composed syllable, a blank space, or a hollow
+// box for anything the font has no glyph for.
+Rows GlyphOf(const Font& font, char32_t codePoint);
 
 } // namespace hangul
 
