@@ -61,6 +61,11 @@ Font LoadFont(const std::string& path, std::optional<CellSize> size);
 // else reduced as pixpare writes it.
 std::vector<unsigned char> EncodeCells(const Font& font);
 
+// A 16 x 16 font as an IYAGI file: the header text and zero bytes, then the
+// sets, each followed by its zero padding cells (IyagiFullBytes in all).
+// Throws Failure for any other cell size.
+std::vector<unsigned char> EncodeIyagi(const Font& font);
+
 // The glyph of a character: a composed syllable, a blank space, or a hollow
 // box for anything the font has no glyph for.
 Rows GlyphOf(const Font& font, char32_t codePoint);
