@@ -31,7 +31,6 @@ constexpr std::size_t MaxSpeck = 3; // pixels; a jamo's strokes are longer
 
 // Row r in bits 16 * (r % 4) up of word r / 4, column 0 highest.
 using Glyph = std::array<std::uint64_t, Words>;
-using Rows = std::array<std::uint16_t, CellSide>;
 
 Glyph& operator|=(Glyph& a, const Glyph& b)
 {
@@ -516,18 +515,17 @@ private:
 
 } // namespace
 
-DerivedCells Derive(const BitmapFont& font, const std::string& file, const std::function<void()>& progress)
+DerivedFont Derive(const BitmapFont& font, const std::string& file, const std::function<void()>& progress)
 {
     Placement placement {};
     const std::vector<Syllable> syllables = Syllables(font, file, placement);
-    DerivedCells derived;
-    derived.width = placement.width;
-    derived.height = placement.height;
+    DerivedFont derived;
+    derived.font.size = {placement.width, placement.height};
     Deriver deriver(syllables, progress);
     deriver.Run(derived.report);
     const std::vector<Glyph>& cells = deriver.Cells();
     for (int c = 0; c < CellCount; ++c) {
-        derived.cells[c] = ToRows(cells[c]);
+        derived.font.cells[c] = ToRows(cells[c]);
     }
     DeriveReport& report = derived.report;
     report.present = static_cast<int>(syllables.size());

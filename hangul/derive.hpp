@@ -4,12 +4,11 @@
 #ifndef HANGUL_DERIVE_HPP
 #define HANGUL_DERIVE_HPP
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "hangul/bitmapfont.hpp"
+#include "hangul/font.hpp"
 #include "hangul/layout.hpp"
 
 namespace hangul {
@@ -28,17 +27,14 @@ struct DeriveReport {
     long cellInk = 0; // ink pixels of all cells
 };
 
-struct DerivedCells {
-    int width = CellSide;
-    int height = CellSide;
-    // Rows top to bottom, column 0 at bit 15; only width x height used.
-    std::array<std::array<std::uint16_t, CellSide>, CellCount> cells {};
+struct DerivedFont {
+    Font font; // at the syllables' cell size
     DeriveReport report;
 };
 
 // The cell glyphs of the syllables of font (file names it in failures).
 // progress, when given, is called after each pass over the cells.
-DerivedCells Derive(
+DerivedFont Derive(
     const BitmapFont& font, const std::string& file, const std::function<void()>& progress = std::function<void()>());
 
 // The code points Derive reads, for ReadBitmapFont.
