@@ -20,15 +20,28 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 3> Commands {{
+constexpr std::array<CommandName, 4> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"derive", Command::Derive, 1},
+}};
+
+struct FormatName {
+    const char* name;
+    FontFormat format;
+};
+
+constexpr std::array<FormatName, 3> Formats {{
+    {"full", FontFormat::Full},
+    {"iyagi", FontFormat::Iyagi},
+    {"reduced", FontFormat::Reduced},
 }};
 
 const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                           "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                           "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
                           "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -38,10 +51,14 @@ const char* const Help = "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
                          "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  -o, --output FILE  write a PNG (sheet, text) or a BDF font (bdf)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font (derive)\n"
+                         "  --to FORMAT   derive writes full (16x16 only), iyagi (16x16 only) or reduced;\n"
+                         "                default full at 16x16, else reduced\n"
+                         "  --report      derive prints how well the cells compose the syllables back\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -66,6 +83,16 @@ int ParseScale(const std::string& text)
     return *scale;
 }
 
+FontFormat ParseFormat(const std::string& text)
+{
+    for (const FormatName& format : Formats) {
+        if (text == format.name) {
+            return format.format;
+        }
+    }
+    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
+}
+
 const CommandName& FindCommand(const std::string& word)
 {
     for (const CommandName& command : Commands) {
@@ -87,16 +114,27 @@ void CheckCombinations(const Request& request)
     if (request.command == Command::Bdf && request.scale) {
         UsageError("bdf takes no --scale");
     }
+    if (request.command == Command::Derive) {
+        if (request.output.empty()) {
+            UsageError("derive needs -o OUT");
+        }
+        if (request.scale || request.size) {
+            UsageError("derive takes no --scale or --size; the cells have the font's own size");
+        }
+    } else if (request.to || request.report) {
+        UsageError("--to and --report go with derive");
+    }
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000 };
+    enum { ScaleOption = 1000, ToOption, ReportOption };
     const option options[]
         = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
             {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
             {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
@@ -113,6 +151,12 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case 'a':
             request.ascii = true;
+            break;
+        case ToOption:
+            request.to = ParseFormat(optarg);
+            break;
+        case ReportOption:
+            request.report = true;
             break;
         case 'o':
             request.output = optarg;

@@ -11,7 +11,10 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf };
+enum class Command { Sheet, Text, Bdf, Derive };
+
+// The font file formats of the family.
+enum class FontFormat { Full, Iyagi, Reduced };
 
 struct Request {
     Command command = Command::Sheet;
@@ -21,6 +24,8 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::optional<FontFormat> to;
+    bool report = false;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the
