@@ -381,10 +381,12 @@ void ReadBitmap(BitmapGlyph& glyph, LineReader& lines)
         if (!lines.Next(line)) {
             lines.Fail("the file ends inside a bitmap");
         }
-        // Some writers pad rows to more bytes than the width needs.
-        if (line.size() < digits || line.size() % 2 != 0 || !ParseHex(line, row)) {
-            lines.Fail("a bitmap row of " + std::to_string(glyph.width) + " pixels has " + std::to_string(digits)
-                + " hex digits");
+        // Some writers pad rows to more bytes than the width needs, and
+        // leave them empty when it needs none.
+        const bool blank = line.empty() && digits == 0;
+        if (!blank && (line.size() < digits || line.size() % 2 != 0 || !ParseHex(line, row))) {
+            lines.Fail("a bitmap row of " + std::to_string(glyph.width) + " pixels needs " + std::to_string(digits)
+                + " hex digits, not '" + std::string(line) + "'");
         }
         row <<= MaxBitmapWidth - 4 * static_cast<int>(line.size());
         const std::uint32_t inside = glyph.width == 0 ? 0 : ~std::uint32_t {0} << (MaxBitmapWidth - glyph.width);

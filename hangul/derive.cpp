@@ -5,7 +5,8 @@
 // does, given their other cells. The vowels go first, as they are seen
 // beside the most different initials, and the passes repeat until nothing
 // changes; every change lowers the number of wrong pixels, so it ends.
-// Then cells are kept to their own jamo: a pixel that only another jamo of
+// A font that cells compose exactly is given such cells. Otherwise the
+// cells are then kept to their own jamo: a pixel that only another jamo of
 // the syllable draws there is taken out of the cell and may not come back,
 // and the passes run again.
 #include "hangul/derive.hpp"
@@ -92,16 +93,12 @@ struct Placement {
     int height;
 };
 
-template <typename Each> void ForEachInk(const BitmapGlyph& glyph, Each each)
+// A glyph row's ink in the cell's columns, column 0 at bit 15; shift is
+// how far right of the cell's left edge the glyph starts.
+std::uint16_t CellRow(std::uint32_t row, int shift)
 {
-    for (int r = 0; r < glyph.height; ++r) {
-        const std::uint32_t row = glyph.rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < glyph.width; ++c) {
-            if ((row >> (MaxBitmapWidth - 1 - c) & 1U) != 0) {
-                each(glyph.xOffset + c, glyph.yOffset + glyph.height - 1 - r); // x right, y up from the baseline
-            }
-        }
-    }
+    constexpr int Drop = MaxBitmapWidth - CellSide;
+    return static_cast<std::uint16_t>((shift >= 0 ? row >> shift : row << -shift) >> Drop);
 }
 
 Placement Place(const std::vector<const BitmapGlyph*>& glyphs, const BitmapFont& font, const std::string& file)
@@ -112,12 +109,17 @@ Placement Place(const std::vector<const BitmapGlyph*>& glyphs, const BitmapFont&
     int right = 0;
     for (const BitmapGlyph* glyph : glyphs) {
         right = std::max(right, glyph->advance);
-        ForEachInk(*glyph, [&](int x, int y) {
+        for (int r = 0; r < glyph->height; ++r) {
+            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
+            if (row == 0) {
+                continue;
+            }
+            const int y = glyph->yOffset + glyph->height - 1 - r; // up from the baseline
             top = std::max(top, y + 1);
             bottom = std::min(bottom, y);
-            left = std::min(left, x);
-            right = std::max(right, x + 1);
-        });
+            left = std::min(left, glyph->xOffset + __builtin_clz(row));
+            right = std::max(right, glyph->xOffset + MaxBitmapWidth - __builtin_ctz(row));
+        }
     }
     const Placement placement {top, left, right - left, top - bottom};
     if (placement.width > CellSide || placement.height > CellSide) {
@@ -143,10 +145,13 @@ std::vector<Syllable> Syllables(const BitmapFont& font, const std::string& file,
     std::vector<Syllable> syllables;
     for (const BitmapGlyph* glyph : glyphs) {
         Rows rows {};
-        ForEachInk(*glyph, [&](int x, int y) {
-            rows[static_cast<std::size_t>(placement.top - 1 - y)]
-                |= static_cast<std::uint16_t>(0x8000U >> (x - placement.left));
-        });
+        const int firstRow = placement.top - glyph->yOffset - glyph->height;
+        for (int r = 0; r < glyph->height; ++r) {
+            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
+            if (row != 0) {
+                rows[static_cast<std::size_t>(firstRow + r)] = CellRow(row, glyph->xOffset - placement.left);
+            }
+        }
         const auto cells = CellsOf(*Decompose(glyph->codePoint));
         syllables.push_back({ToGlyph(rows), {cells.initial, cells.vowel, cells.final}});
     }
@@ -284,13 +289,15 @@ public:
                 }
                 users_[static_cast<std::size_t>(cell)].push_back(static_cast<int>(i));
                 for (int other : syllables[i].cells) {
-                    auto& partners = partners_[static_cast<std::size_t>(cell)];
-                    if (other >= 0 && other != cell
-                        && std::find(partners.begin(), partners.end(), other) == partners.end()) {
-                        partners.push_back(other);
+                    if (other >= 0 && other != cell) {
+                        partners_[static_cast<std::size_t>(cell)].push_back(other);
                     }
                 }
             }
+        }
+        for (auto& partners : partners_) {
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
         }
     }
 
@@ -309,7 +316,25 @@ public:
         }
         Pass({InitialGroup, FinalGroup}, Consensus);
         Settle();
-        // A font that its cells compose exactly keeps them as drawn.
+        // A font that some cells compose exactly (one this project composed)
+        // gets such cells back, as drawn, without cleaning.
+        if (Wrong() > 0) {
+            const std::vector<Glyph> guide = cells_;
+            if (StartFromCommonInk()) {
+                // Of each pixel the other cells give every user, keep the
+                // cell that the passes above would have given it.
+                for (const SetGroup& group : Groups) {
+                    for (int c = group.firstCell; c < group.firstCell + group.sets * group.cellsPerSet; ++c) {
+                        Glyph strange = cells_[c];
+                        for (int w = 0; w < Words; ++w) {
+                            strange[w] &= ~guide[c][w];
+                        }
+                        ClearWhereGiven(c, strange);
+                    }
+                }
+                Settle();
+            }
+        }
         for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
             const std::vector<Glyph> foreign = Foreign();
             bool any = false;
@@ -360,25 +385,40 @@ private:
         }
     }
 
-    void Tally(int cell, Votes& votes) const
+    // Counts the votes of a cell's users. Only pixels some user wants can
+    // be chosen, so the given ink is counted at those alone.
+    void Tally(int cell, Votes& votes)
     {
         votes = Votes {};
-        for (int user : users_[cell]) {
-            const Syllable& syllable = syllables_[user];
-            Glyph given {};
+        int* const wantedVotes = votes.wanted.data();
+        int* const givenVotes = votes.given.data();
+        const std::vector<int>& users = users_[cell];
+        given_.resize(users.size());
+        for (std::size_t u = 0; u < users.size(); ++u) {
+            const Syllable& syllable = syllables_[users[u]];
+            Glyph& given = given_[u];
+            given = Glyph {};
             for (int other : syllable.cells) {
                 if (other >= 0 && other != cell) {
                     given |= cells_[other];
                 }
             }
             for (int w = 0; w < Words; ++w) {
-                const std::uint64_t wanted = syllable.target[w] & ~given[w];
+                std::uint64_t wanted = syllable.target[w] & ~given[w];
                 votes.anyWanted[w] |= wanted;
-                ForEachBit(given[w], w, [&](int bit) { ++votes.given[bit]; });
-                ForEachBit(wanted, w, [&](int bit) { ++votes.wanted[bit]; });
+                for (; wanted != 0; wanted &= wanted - 1) {
+                    ++wantedVotes[w * WordBits + __builtin_ctzll(wanted)];
+                }
             }
         }
-        votes.users = static_cast<int>(users_[cell].size());
+        for (const Glyph& given : given_) {
+            for (int w = 0; w < Words; ++w) {
+                for (std::uint64_t bits = given[w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
+                    ++givenVotes[w * WordBits + __builtin_ctzll(bits)];
+                }
+            }
+        }
+        votes.users = static_cast<int>(users.size());
     }
 
     // Chooses every used, stale cell of the groups in order; returns whether
@@ -415,6 +455,58 @@ private:
     void Settle()
     {
         for (int i = 0; i < MaxPasses && Pass({VowelGroup, InitialGroup, FinalGroup}, Best); ++i) { }
+    }
+
+    // Gives every used cell the ink all its users have. When the syllables
+    // were composed from some cells, each of those is part of this, and so
+    // these compose every syllable exactly; the passes that follow then
+    // only take out pixels the other cells give. Returns whether exact;
+    // the cells are kept as they were when not.
+    bool StartFromCommonInk()
+    {
+        const std::vector<Glyph> kept = cells_;
+        for (int c = 0; c < CellCount; ++c) {
+            Glyph common {};
+            if (!users_[c].empty()) {
+                common = syllables_[users_[c][0]].target;
+            }
+            for (int user : users_[c]) {
+                for (int w = 0; w < Words; ++w) {
+                    common[w] &= syllables_[user].target[w];
+                }
+            }
+            Set(c, common);
+        }
+        if (Wrong() == 0) {
+            return true;
+        }
+        for (int c = 0; c < CellCount; ++c) {
+            Set(c, kept[c]);
+        }
+        return false;
+    }
+
+    // Takes out of a cell those pixels of mask that the other cells give
+    // every user of it, which changes no syllable.
+    void ClearWhereGiven(int cell, const Glyph& mask)
+    {
+        Glyph given = mask;
+        for (int user : users_[cell]) {
+            Glyph others {};
+            for (int other : syllables_[user].cells) {
+                if (other >= 0 && other != cell) {
+                    others |= cells_[other];
+                }
+            }
+            for (int w = 0; w < Words; ++w) {
+                given[w] &= others[w];
+            }
+        }
+        Glyph kept = cells_[cell];
+        for (int w = 0; w < Words; ++w) {
+            kept[w] &= ~given[w];
+        }
+        Set(cell, kept);
     }
 
     long Wrong() const
@@ -511,6 +603,7 @@ private:
     std::vector<Glyph> cells_;
     std::vector<Glyph> forbidden_;
     std::vector<bool> stale_;
+    std::vector<Glyph> given_; // by the other cells, to each user of a cell
 };
 
 } // namespace
