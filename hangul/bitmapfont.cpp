@@ -78,6 +78,8 @@ public:
         }
     }
 
+    [[noreturn]] void FailAtEnd(const std::string& what) const { throw Failure(what, path_); }
+
     [[noreturn]] void Fail(const std::string& what) const
     {
         throw Failure("line " + std::to_string(number_) + ": " + what, path_);
@@ -379,7 +381,7 @@ void ReadBitmap(BitmapGlyph& glyph, LineReader& lines)
     for (int r = 0; r < glyph.height; ++r) {
         std::uint32_t row = 0;
         if (!lines.Next(line)) {
-            lines.Fail("the file ends inside a bitmap");
+            lines.FailAtEnd("the file ends inside a bitmap");
         }
         // Some writers pad rows to more bytes than the width needs, and
         // leave them empty when it needs none.
@@ -412,7 +414,7 @@ void ReadBdfGlyph(BitmapFont& font, Charset& charset, const CodeRange& keep, Lin
     std::string_view line;
     for (;;) {
         if (!lines.Next(line)) {
-            lines.Fail("the file ends inside a glyph");
+            lines.FailAtEnd("the file ends inside a glyph");
         }
         const auto field = Words(line);
         if (field.empty() || field[0] == "COMMENT") {
@@ -515,10 +517,10 @@ BitmapFont ReadBdf(LineReader& lines, const CodeRange& keep, const std::string& 
         }
     }
     if (inProperties) {
-        lines.Fail("the file ends inside the properties");
+        lines.FailAtEnd("the file ends inside the properties");
     }
     if (!ended) {
-        lines.Fail("no ENDFONT");
+        lines.FailAtEnd("no ENDFONT");
     }
     Finish(font, path);
     return font;

@@ -311,7 +311,10 @@ public:
         // take the rest.
         for (int set : {0, 2}) {
             for (int v = 1; v <= Vowels; ++v) {
-                Set(CellAt(VowelGroup, set, v), cells_[static_cast<std::size_t>(CellAt(VowelGroup, set + 1, v))]);
+                const int cell = CellAt(VowelGroup, set, v);
+                if (!users_[cell].empty()) {
+                    Set(cell, cells_[CellAt(VowelGroup, set + 1, v)]);
+                }
             }
         }
         Pass({InitialGroup, FinalGroup}, Consensus);
