@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::chrono::seconds QuietFor(1); // progress shows after this
 
-std::string SizeName(const hangul::CellSize& size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
 std::vector<unsigned char> Encode(const hangul::Font& font, std::optional<FontFormat> to)
 {
     const bool fullSize = font.size.width == hangul::CellSide && font.size.height == hangul::CellSide;
@@ -30,7 +25,8 @@ std::vector<unsigned char> Encode(const hangul::Font& font, std::optional<FontFo
         return hangul::EncodeIyagi(font);
     case FontFormat::Full:
         if (!fullSize) {
-            throw hangul::Failure("the font's cells are " + SizeName(font.size) + "; write them --to reduced", "");
+            throw hangul::Failure(
+                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", "");
         }
         return hangul::EncodeCells(font);
     case FontFormat::Reduced:
@@ -44,7 +40,7 @@ double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static
 void PrintReport(const hangul::DerivedFont& derived)
 {
     const hangul::DeriveReport& report = derived.report;
-    std::printf("cell size: %s\n", SizeName(derived.font.size).c_str());
+    std::printf("cell size: %s\n", hangul::SizeName(derived.font.size).c_str());
     std::printf("syllables present: %d of %d\n", report.present, hangul::SyllableCount);
     std::printf("exact: %d (%.1f%%)\n", report.exact, Percent(report.exact, report.present));
     std::printf("ink pixels wrong: %ld of %ld (%.2f%%)\n", report.wrongPixels, report.inkPixels,

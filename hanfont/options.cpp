@@ -12,18 +12,18 @@ namespace hanfont {
 
 namespace {
 
-constexpr int LargestScale = 64;
-
 struct CommandName {
     const char* name;
     Command command;
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 4> Commands {{
+constexpr std::array<CommandName, 6> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"import", Command::Import, 1},
+    {"convert", Command::Convert, 1},
     {"derive", Command::Derive, 1},
 }};
 
@@ -41,6 +41,8 @@ constexpr std::array<FormatName, 3> Formats {{
 const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                           "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                           "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+                          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
                           "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
                           "       hanfont --help | --version\n";
 
@@ -51,14 +53,17 @@ const char* const Help = "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
                          "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
+                         "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font (derive)\n"
-                         "  --to FORMAT   derive writes full (16x16 only), iyagi (16x16 only) or reduced;\n"
-                         "                default full at 16x16, else reduced\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
+                         "                (import, derive: full for 16x16 cells, else reduced)\n"
                          "  --report      derive prints how well the cells compose the syllables back\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font\n"
+                         "                (import, convert, derive)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -103,6 +108,39 @@ const CommandName& FindCommand(const std::string& word)
     UsageError("unknown command '" + word + "'");
 }
 
+// import and convert: a font file out, in a format that holds its cells.
+void CheckFontWriting(const Request& request)
+{
+    const bool import = request.command == Command::Import;
+    if (!import && request.command != Command::Convert) {
+        if (request.to && request.command != Command::Derive) {
+            UsageError("--to goes with import, convert and derive");
+        }
+        return;
+    }
+    const std::string name = import ? "import" : "convert";
+    if (request.output.empty()) {
+        UsageError(name + (import ? " needs -o FONT" : " needs -o OUT"));
+    }
+    if (request.scale) {
+        UsageError(name + " takes no --scale" + (import ? "; it finds the sheet's scale" : ""));
+    }
+    if (!import && !request.to) {
+        UsageError("convert needs --to full, iyagi or reduced");
+    }
+    const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
+    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
+    if (request.to == FontFormat::Full && !fullSize) {
+        UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (request.to == FontFormat::Iyagi && !fullSize) {
+        UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (!import && request.to == FontFormat::Reduced && fullSize) {
+        UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
+    }
+}
+
 void CheckCombinations(const Request& request)
 {
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
@@ -114,6 +152,7 @@ void CheckCombinations(const Request& request)
     if (request.command == Command::Bdf && request.scale) {
         UsageError("bdf takes no --scale");
     }
+    CheckFontWriting(request);
     if (request.command == Command::Derive) {
         if (request.output.empty()) {
             UsageError("derive needs -o OUT");
@@ -121,8 +160,8 @@ void CheckCombinations(const Request& request)
         if (request.scale || request.size) {
             UsageError("derive takes no --scale or --size; the cells have the font's own size");
         }
-    } else if (request.to || request.report) {
-        UsageError("--to and --report go with derive");
+    } else if (request.report) {
+        UsageError("--report goes with derive");
     }
 }
 
@@ -133,8 +172,8 @@ Request ParseArguments(int argc, char* argv[])
     enum { ScaleOption = 1000, ToOption, ReportOption };
     const option options[]
         = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
-            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
             {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
+            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
             {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
@@ -149,14 +188,14 @@ Request ParseArguments(int argc, char* argv[])
         case ScaleOption:
             request.scale = ParseScale(optarg);
             break;
-        case 'a':
-            request.ascii = true;
-            break;
         case ToOption:
             request.to = ParseFormat(optarg);
             break;
         case ReportOption:
             request.report = true;
+            break;
+        case 'a':
+            request.ascii = true;
             break;
         case 'o':
             request.output = optarg;
@@ -178,7 +217,7 @@ Request ParseArguments(int argc, char* argv[])
     request.command = command.command;
     const std::size_t operands = words.size() - 1;
     if (operands < 1) {
-        UsageError("no font given");
+        UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
     }
     if (operands < command.operands) {
         UsageError("no text given");

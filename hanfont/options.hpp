@@ -11,10 +11,14 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Derive };
+enum class Command { Sheet, Text, Bdf, Import, Convert, Derive };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
+
+// The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
+// 16,401 pixels.
+constexpr int LargestScale = 64;
 
 struct Request {
     Command command = Command::Sheet;

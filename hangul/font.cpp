@@ -18,8 +18,6 @@ std::size_t FileBytes(const CellSize& size)
     return CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
 }
 
-std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-
 std::vector<unsigned char> ReadWhole(const std::string& path)
 {
     std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -102,6 +100,8 @@ Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
 } // namespace
 
 std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
+
+std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 std::optional<int> ParseNumber(const std::string& text, int lowest, int highest)
 {

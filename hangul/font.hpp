@@ -41,6 +41,9 @@ std::optional<int> ParseNumber(const std::string& text, int lowest, int highest)
 // "WxH", each from 1 to 16.
 std::optional<CellSize> ParseCellSize(const std::string& text);
 
+// "WxH".
+std::string SizeName(const CellSize& size);
+
 // Bytes a row in a font file of this cell size: 1 up to 8 columns, else 2.
 std::size_t RowBytes(const CellSize& size);
 
