@@ -12,7 +12,6 @@
 #include "hangul/derive.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "hangul/font.hpp"
