@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // import: a font read back from a PNG sheet as sheet -o draws it, at the
 // scale it was drawn with.
+#include "hanfont/import.hpp"
+
 #include <optional>
 #include <string>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/convert.hpp"
-#include "hanfont/picture.hpp"
-#include "hanfont/png.hpp"
 
 namespace hanfont {
 
@@ -57,10 +57,10 @@ hangul::Font ReadSheet(const Image& sheet, const SheetLayout& layout, const std:
                 for (int c = 0; c < layout.size.width; ++c) {
                     const int left = layout.Left(slot) + c * scale;
                     const int top = layout.Top(row) + r * scale;
-                    const bool ink = sheet.At(left + scale / 2, top + scale / 2) == Pixel::Ink;
+                    const bool ink = sheet.Ink(left + scale / 2, top + scale / 2);
                     for (int y = top; y < top + scale; ++y) {
                         for (int x = left; x < left + scale; ++x) {
-                            if ((sheet.At(x, y) == Pixel::Ink) != ink) {
+                            if (sheet.Ink(x, y) != ink) {
                                 throw hangul::Failure("cell " + std::to_string(cell) + " pixel (" + std::to_string(c)
                                         + ", " + std::to_string(r) + ") mixes ink and background in its "
                                         + std::to_string(scale) + "x" + std::to_string(scale) + " square at ("
@@ -81,20 +81,27 @@ hangul::Font ReadSheet(const Image& sheet, const SheetLayout& layout, const std:
 
 } // namespace
 
-void RunImport(const Request& request)
+hangul::Font ImportSheet(const CellSize& size, const std::string& path, const SheetReader& read)
 {
-    const CellSize size = request.size.value_or(CellSize {});
     int scale = 0;
-    const Image sheet = ReadPng(request.font, [&](int width, int height) {
+    const Image sheet = read([&](int width, int height) {
         const auto found = ScaleOf(size, width, height);
         if (!found) {
-            throw hangul::Failure(NoSheet(size, width, height), request.font);
+            throw hangul::Failure(NoSheet(size, width, height), path);
         }
         scale = *found;
     });
+    return ReadSheet(sheet, {size, scale}, path);
+}
+
+void RunImport(const Request& request)
+{
+    const CellSize size = request.size.value_or(CellSize {});
     const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
     const FontFormat format = request.to.value_or(fullSize ? FontFormat::Full : FontFormat::Reduced);
-    WriteFont(ReadSheet(sheet, {size, scale}, request.font), format, request.output);
+    const hangul::Font font = ImportSheet(
+        size, request.font, [&](const std::function<void(int, int)>& accept) { return ReadPng(request.font, accept); });
+    WriteFont(font, format, request.output);
 }
 
 } // namespace hanfont

@@ -23,21 +23,15 @@ constexpr int HexDescent = 2; // and by custom sits 2 rows below the baseline
 constexpr char32_t LastCodePoint = 0x10FFFF;
 constexpr std::size_t ReadChunk = 1 << 16;
 
-// The lines of a file, each without its line end (LF or CRLF).
+// The lines of a stream, each without its line end (LF or CRLF).
 class LineReader {
 public:
-    explicit LineReader(const std::string& path)
+    LineReader(std::FILE* file, const std::string& path)
         : path_(path)
-        , file_(std::fopen(path.c_str(), "rb"))
+        , file_(file)
     {
-        if (file_ == nullptr) {
-            throw Failure(std::strerror(errno), path);
-        }
         buffer_.resize(MaxBitmapLine + ReadChunk);
     }
-    ~LineReader() { std::fclose(file_); }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
 
     // The next line, false at the end of the file.
     bool Next(std::string_view& line)
@@ -71,7 +65,7 @@ public:
             begin_ = 0;
             const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
             if (std::ferror(file_) != 0) {
-                throw Failure("read error", path_);
+                throw Failure(std::string("cannot read font (") + std::strerror(errno) + ")", path_);
             }
             end_ += got;
             atEnd_ = got == 0;
@@ -537,7 +531,17 @@ const BitmapGlyph* BitmapFont::Find(char32_t codePoint) const
 
 BitmapFont ReadBitmapFont(const std::string& path, CodeRange keep)
 {
-    LineReader lines(path);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw Failure(std::strerror(errno), path);
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+    return ReadBitmapFont(file, path, keep);
+}
+
+BitmapFont ReadBitmapFont(std::FILE* file, const std::string& path, CodeRange keep)
+{
+    LineReader lines(file, path);
     std::string_view first;
     if (!lines.Next(first)) {
         throw Failure("empty font file", path);

@@ -6,6 +6,7 @@
 #define HANGUL_BITMAPFONT_HPP
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct CodeRange {
 // Reads a BDF font (a file that starts with STARTFONT) or a .hex font;
 // throws Failure, naming the line, for anything malformed.
 BitmapFont ReadBitmapFont(const std::string& path, CodeRange keep = {});
+
+// The same from an open stream; path only names it in failures.
+BitmapFont ReadBitmapFont(std::FILE* file, const std::string& path, CodeRange keep = {});
 
 } // namespace hangul
 
