@@ -73,6 +73,9 @@ printf '%-34s %8s KB   (aim: under 100 MB)\n' "text, 20,000 syllables, scale 64"
   "$(resident_kb "$hanfont" text "$work/sample.fnt" --scale 64 "$(syllables 20000)" -o "$work/text64.png")"
 printf '%-34s %12s instructions   (aim: at most 100 k)\n' "hanfont --version" \
   "$(instructions "$hanfont" --version)"
+"$hanfont" sheet "$work/sample.fnt" --scale 64 -o "$work/sheet64.png"
+printf '%-34s %8s KB   (aim: under 100 MB)\n' "import of a --scale 64 sheet" \
+  "$(resident_kb "$hanfont" import "$work/sheet64.png" -o "$work/imported.fnt")"
 
 # The sample derivation from Unifont: instructions beside the floor of a
 # plain C program doing the same job, and the median wall time of 5 runs in
