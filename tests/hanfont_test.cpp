@@ -400,6 +400,8 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", cut}, "hanfont: IYAGI font cut short: length 5000, at least 12928 expected: " + cut + "\n"},
         {{"sheet", missing}, "hanfont: No such file or directory: " + missing + "\n"},
         {{"sheet", folder}, "hanfont: cannot read font (Is a directory): " + folder + "\n"},
+        {{"derive", folder, "-o", dir.Path("derived.fnt")},
+            "hanfont: cannot read font (Is a directory): " + folder + "\n"},
         {{"sheet", full, "-o", full}, "hanfont: output and input are the same file: " + full + "\n"},
         {{"bdf", full, "-o", ""}, "hanfont: empty output file name (-o '')\n" + usage},
         {{"sheet", full, "--bogus"}, "hanfont: unknown option '--bogus'\n" + usage},
