@@ -384,7 +384,10 @@ void ReadBitmap(BitmapGlyph& glyph, LineReader& lines)
             lines.Fail("a bitmap row of " + std::to_string(glyph.width) + " pixels needs " + std::to_string(digits)
                 + " hex digits, not '" + std::string(line) + "'");
         }
-        row <<= MaxBitmapWidth - 4 * static_cast<int>(line.size());
+        // Left-aligned at bit 31; a blank row has nothing to shift (by 32).
+        if (!line.empty()) {
+            row <<= MaxBitmapWidth - 4 * static_cast<int>(line.size());
+        }
         const std::uint32_t inside = glyph.width == 0 ? 0 : ~std::uint32_t {0} << (MaxBitmapWidth - glyph.width);
         glyph.rows.push_back(row & inside);
     }

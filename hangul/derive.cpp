@@ -121,10 +121,14 @@ Placement Place(const std::vector<const BitmapGlyph*>& glyphs, const BitmapFont&
         }
     }
     const Placement placement {top, left, right - left, top - bottom};
+    const std::string need = "the syllables need a cell of " + std::to_string(placement.width) + "x"
+        + std::to_string(placement.height) + " pixels; ";
     if (placement.width > CellSide || placement.height > CellSide) {
-        throw Failure("the syllables need a cell of " + std::to_string(placement.width) + "x"
-                + std::to_string(placement.height) + " pixels; cells are at most 16x16",
-            file);
+        throw Failure(need + "cells are at most 16x16", file);
+    }
+    // Glyphs of no width or height (and no ink) would make a font no reader takes.
+    if (placement.width < 1 || placement.height < 1) {
+        throw Failure(need + "cells are at least 1x1", file);
     }
     return placement;
 }

@@ -309,6 +309,12 @@ TEST(DeriveTest, RefusesWhatItCannotDeriveAndKeepsTheOldOutput)
             UnicodeBdf("STARTCHAR a\nENCODING 44032\nBBX 8 18 0 -3\nBITMAP\n80\n" + Repeated("00\n", 16)
                 + "01\nENDCHAR\nENDFONT\n"),
             {}, "the syllables need a cell of 16x18 pixels; cells are at most 16x16", false},
+        // Found by fuzzing: blank rows of a glyph of no width.
+        {"syllables of no width",
+            "STARTFONT 2.1\nFONTBOUNDINGBOX 0 2 0 0\nSTARTPROPERTIES 4\nCHARSET_REGISTRY \"ISO10646\"\n"
+            "CHARSET_ENCODING \"1\"\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR ga\n"
+            "ENCODING 44032\nDWIDTH 0 0\nBITMAP\n\n\nENDCHAR\nENDFONT\n",
+            {}, "the syllables need a cell of 0x2 pixels; cells are at least 1x1", false},
         {"bitmap row too short", UnicodeBdf("STARTCHAR a\nENCODING 44032\nBBX 16 1 0 0\nBITMAP\n80\nENDCHAR\n"), {},
             "line 14: a bitmap row of 16 pixels needs 4 hex digits, not '80'", false},
         {"glyph without ENCODING", UnicodeBdf("STARTCHAR a\nBBX 8 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n"), {},
