@@ -138,9 +138,9 @@ void Typeface::AddLatin(const BitmapFont& latin, const std::string& file)
             continue;
         }
         const std::string name = "Latin glyph " + CodePointName(cp);
-        if (source->advance < 0 || source->advance > CellSide) {
+        if (source->advance < 1 || source->advance > CellSide) {
             throw Failure(
-                name + " is " + std::to_string(source->advance) + " pixels wide, more than " + std::to_string(CellSide),
+                name + " is " + std::to_string(source->advance) + " pixels wide, not 1 to " + std::to_string(CellSide),
                 file);
         }
         Glyph glyph {source->advance, {}};

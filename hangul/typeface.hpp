@@ -44,6 +44,8 @@ public:
     // reaches outside its box or past 16 columns.
     void AddLatin(const BitmapFont& latin, const std::string& file);
 
+    // The font the syllables and jamo are drawn from.
+    const Font& Cells() const { return font_; }
     // Every glyph is this high; syllables, jamo and the box this wide.
     const CellSize& Size() const { return size_; }
     // Rows of the cell below the baseline.

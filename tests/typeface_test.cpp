@@ -157,7 +157,7 @@ TEST(TypefaceTest, LatinThatDoesNotFitIsRefused)
         {"too tall", 10, 3, Char('A', 6, "5 3 0 0", "70\n88\nF8\n"),
             "Latin glyphs 13 pixels high do not fit the 10x12 cell"},
         {"too wide", 9, 3, Char('W', 17, "5 3 0 0", "70\n88\nF8\n"),
-            "Latin glyph U+0057 is 17 pixels wide, more than 16"},
+            "Latin glyph U+0057 is 17 pixels wide, not 1 to 16"},
         {"past its width", 9, 3, Char('x', 6, "5 3 2 0", "70\n88\nF8\n"),
             "Latin glyph U+0078 reaches outside its 6x12 box"},
         {"above the cell", 9, 3, Char('!', 6, "1 2 0 8", "80\n80\n"),
