@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hangul/font.hpp"
+#include "outfile/outfile.hpp"
 
 namespace hanfont {
 
@@ -18,23 +19,13 @@ namespace {
 
 void WriteOutput(const std::string& path, const std::string& what, const std::function<void(std::FILE*)>& write)
 {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
+    outfile::OutputFile out;
+    if (!out.Open(path)) {
         Fail("cannot create", what, errno, path);
     }
-    try {
-        write(out);
-    } catch (...) {
-        std::fclose(out);
-        throw;
-    }
-    // A failed write leaves its reason in errno and the stream's error flag.
-    if (std::ferror(out) != 0 || std::fflush(out) != 0) {
-        const int error = errno;
-        std::fclose(out);
-        Fail("cannot write", what, error, path);
-    }
-    if (std::fclose(out) != 0) {
+    // Leaving by an exception abandons the output.
+    write(out.Stream());
+    if (!out.Commit()) {
         Fail("cannot write", what, errno, path);
     }
 }

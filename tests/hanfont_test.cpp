@@ -574,6 +574,8 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
           "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
           "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
@@ -607,6 +609,8 @@ TEST_F(HanfontTest, Refusals)
             "hanfont: Latin glyphs 16 pixels high do not fit the 10x12 cell: " + SampleAscii + "\n"},
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
+        {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
+            "hanfont: --latin goes with sheet, text, bdf and otb\n" + usage},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
