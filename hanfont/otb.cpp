@@ -482,9 +482,9 @@ void RunOtb(const Request& request)
     const ExportSet set = ExportGlyphs(typeface);
     Strike strike {typeface.Size().height, typeface.Size().height - typeface.Descent(), typeface.Descent(), set.widest,
         set.averageTenths, set.oneWidth, {typeface.Box()}, {}};
-    for (const ExportGlyph& entry : set.glyphs) {
-        strike.glyphs.push_back(entry.glyph);
-        strike.codePoints.push_back(entry.codePoint);
+    strike.codePoints = set.codePoints;
+    for (char32_t cp : set.codePoints) {
+        strike.glyphs.push_back(typeface.GlyphOf(cp));
     }
     const std::string family = FamilyOf(request);
     WriteOutput(request.output, "OpenType font",
