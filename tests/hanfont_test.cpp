@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <png.h>
 #include <sstream>
@@ -36,6 +37,7 @@ const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string FcQuery = "/usr/bin/fc-query";
 const std::string FcValidate = "/usr/bin/fc-validate";
 const std::string Python = "/usr/bin/python3";
+const std::string PangoView = "/usr/bin/pango-view";
 const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
 using testsupport::RenderedGlyph;
@@ -109,6 +111,36 @@ protected:
         return path;
     }
 };
+
+// A PNG read back as 8-bit gray.
+struct GrayPicture {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    }
+};
+
+GrayPicture ReadGray(const std::string& path)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    GrayPicture picture;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << image.message;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
 
 // An export case: a font of one size, maybe with Latin glyphs.
 struct ExportCase {
@@ -243,6 +275,41 @@ TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
         EXPECT_EQ(otb.ascent, bdf.ascent) << c.label;
         EXPECT_EQ(otb.family, bdf.family) << c.label;
     }
+}
+
+TEST_F(HanfontTest, PangoDrawsTextWithTheOtbAsHanfontDoes)
+{
+    if (!testsupport::Exists(PangoView)) {
+        GTEST_SKIP() << "pango-view is not installed (Debian package pango1.0-tools)";
+    }
+    // fontconfig that knows only this font, bitmap fonts allowed.
+    std::filesystem::create_directories(dir.Path("fonts"));
+    const std::string otb = dir.Path("fonts/hanfont.otb");
+    ASSERT_EQ(
+        RunProgram(Hanfont, {"otb", full, "--latin", SampleAscii, "--family", "HanfontTest", "-o", otb}).status, 0);
+    const std::string config = dir.Path("fonts.conf");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + dir.Path("fonts") + "</dir>\n<cachedir>"
+        + dir.Path("cache") + "</cachedir>\n<selectfont><acceptfont><pattern><patelt name=\"family\">"
+        + "<string>HanfontTest</string></patelt></pattern></acceptfont></selectfont>\n</fontconfig>\n";
+    WriteFile(config, Bytes(xml.begin(), xml.end()));
+
+    const std::string text = "온도 23.5 C, ㅋㅋ";
+    const std::string png = dir.Path("pango.png");
+    const auto drawn = RunProgram("/usr/bin/env",
+        {"FONTCONFIG_FILE=" + config, PangoView, "--no-display", "--font=HanfontTest 16px", "--dpi=72",
+            "--antialias=none", "--hinting=none", "--margin=0", "--text=" + text, "--output=" + png});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const GrayPicture picture = ReadGray(png);
+    std::string pango;
+    for (int y = 0; y < static_cast<int>(picture.height); ++y) {
+        for (int x = 0; x < static_cast<int>(picture.width); ++x) {
+            pango += picture.At(x, y) < 128 ? '#' : '.';
+        }
+        pango += '\n';
+    }
+    const auto own = RunProgram(Hanfont, {"text", full, "--latin", SampleAscii, "--ascii", text});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(pango, own.out);
 }
 
 TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
@@ -464,36 +531,6 @@ TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
         expected += "\n";
     }
     EXPECT_EQ(outcome.out, expected);
-}
-
-// A PNG read back as 8-bit gray.
-struct GrayPicture {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::uint8_t At(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
-    }
-};
-
-GrayPicture ReadGray(const std::string& path)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    GrayPicture picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << image.message;
-        return picture;
-    }
-    image.format = PNG_FORMAT_GRAY;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
-    }
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
 }
 
 // Checks that the slot at (left, top) shows rows, scale x scale a pixel,
