@@ -351,7 +351,8 @@ Table Maxp(const Strike& strike)
 Table OS2(const Strike& strike)
 {
     const int em = Units(strike.height);
-    const bool latin = strike.codePoints.front() > U' ';
+    const bool latin = std::any_of(strike.codePoints.begin(), strike.codePoints.end(),
+        [](char32_t cp) { return cp > hangul::FirstLatin && cp <= hangul::LastLatin; });
     std::array<std::uint32_t, 4> ranges {};
     for (int bit : {CompatibilityJamoRange, HangulSyllablesRange, SpecialsRange}) {
         ranges[static_cast<std::size_t>(bit / 32)] |= 1U << (bit % 32);

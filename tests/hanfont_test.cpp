@@ -255,6 +255,8 @@ TEST_F(ExportTest, BdfReadByFreeTypeAndThroughBdftopcfHoldsEveryGlyph)
             const auto font = testsupport::RenderWithFreeType(path);
             ASSERT_EQ(font.error, "") << c.label << ": " << path;
             EXPECT_EQ(font.pixelHeight, c.height) << c.label;
+            // From AVERAGE_WIDTH: the Latin glyphs are too few to move it off the cell width.
+            EXPECT_EQ(font.strikeWidth, c.width) << c.label;
             EXPECT_EQ(font.ascent + font.descent, c.height) << c.label;
             EXPECT_EQ(Differences(font.glyphs, wanted), "") << c.label << ": " << path;
         }
@@ -268,6 +270,7 @@ TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
         ASSERT_EQ(otb.error, "") << c.label;
         EXPECT_FALSE(otb.scalable) << c.label;
         EXPECT_EQ(otb.pixelHeight, c.height) << c.label;
+        EXPECT_EQ(otb.strikeWidth, c.width) << c.label;
         EXPECT_EQ(otb.ascent + otb.descent, c.height) << c.label;
         EXPECT_EQ(Differences(otb.glyphs, ExpectedGlyphs(c, CellsOf(c))), "") << c.label;
         const auto bdf = testsupport::RenderWithFreeType(Export(c, "bdf"));
@@ -407,7 +410,7 @@ TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
     ASSERT_EQ(run.status, 0) << run.err;
     bool checked = false;
     if (RunProgram(Python, {"-c", "import fontTools"}).status == 0) {
-        // Every table decompiled, and the names and the glyph count read back.
+        // Every table decompiled and dumped as ttx does, and the names and counts read back.
         const auto tables = RunProgram(Python,
             {"-c",
                 "import sys\n"
@@ -415,16 +418,23 @@ TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
                 "font = TTFont(sys.argv[1])\n"
                 "for tag in sorted(font.keys()):\n"
                 "    font[tag]\n"
+                "import io\n"
+                "font.saveXML(io.StringIO())\n"
                 "name = font['name']\n"
                 "print(' '.join(sorted(font.keys())))\n"
                 "print(name.getDebugName(0), name.getDebugName(1), name.getDebugName(6), sep='|')\n"
-                "print(font['maxp'].numGlyphs, len(font['cmap'].getBestCmap()), font['post'].isFixedPitch)\n",
+                "print(font['maxp'].numGlyphs, len(font['cmap'].getBestCmap()), font['post'].isFixedPitch)\n"
+                "os2 = font['OS/2']\n"
+                "print(os2.ulUnicodeRange1, hex(os2.ulUnicodeRange2), os2.ulUnicodeRange3, "
+                "hex(os2.ulCodePageRange1))\n",
                 otb});
         EXPECT_EQ(tables.status, 0) << tables.err;
         // .notdef and 11,319 mapped glyphs, two widths.
         EXPECT_EQ(tables.out,
             "EBDT EBLC GlyphOrder OS/2 cmap head hhea hmtx maxp name post\n" + notice
-                + "|Unifont Hangul|UnifontHangul-Regular\n11320 11319 0\n");
+                + "|Unifont Hangul|UnifontHangul-Regular\n11320 11319 0\n"
+                // Basic Latin; Hangul Compatibility Jamo (52) and Syllables (56); Specials (69); Korean Wansung.
+                + "1 0x1100000 32 0x80000\n");
         checked = true;
     }
     if (testsupport::Exists(FcQuery) && testsupport::Exists(FcValidate)) {
