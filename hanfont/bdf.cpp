@@ -42,7 +42,7 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     Writer& operator<<(const std::string& piece) { return Put(piece.data(), piece.size()); }
-    Writer& operator<<(const char* piece) { return Put(piece, std::strlen(piece)); }
+    template <std::size_t N> Writer& operator<<(const char (&piece)[N]) { return Put(piece, N - 1); }
     Writer& operator<<(long number)
     {
         char digits[24];
