@@ -20,13 +20,14 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 6> Commands {{
+constexpr std::array<CommandName, 7> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
     {"otb", Command::Otb, 1},
     {"import", Command::Import, 1},
     {"convert", Command::Convert, 1},
+    {"derive", Command::Derive, 1},
 }};
 
 struct FormatName {
@@ -47,6 +48,7 @@ const char* const Usage
       "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
       "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+      "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
       "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -60,16 +62,18 @@ const char* const Help = "\n"
                          "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
+                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
                          "  --family NAME  the exported font's family (default from FONT's file name)\n"
                          "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  --to FORMAT   full, iyagi or reduced: what import and convert write\n"
-                         "                (import: full for 16x16 cells, else reduced)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb) or a font\n"
-                         "                (import, convert)\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
+                         "                (import, derive: full for 16x16 cells, else reduced)\n"
+                         "  --report      derive prints how well the cells compose the syllables back\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb)\n"
+                         "                or a font (import, convert, derive)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -145,8 +149,8 @@ void CheckFontWriting(const Request& request)
 {
     const bool import = request.command == Command::Import;
     if (!import && request.command != Command::Convert) {
-        if (request.to) {
-            UsageError("--to goes with import and convert");
+        if (request.to && request.command != Command::Derive) {
+            UsageError("--to goes with import, convert and derive");
         }
         return;
     }
@@ -194,19 +198,30 @@ void CheckCombinations(const Request& request)
         UsageError("--latin goes with sheet, text, bdf and otb");
     }
     CheckFontWriting(request);
+    if (request.command == Command::Derive) {
+        if (request.output.empty()) {
+            UsageError("derive needs -o OUT");
+        }
+        if (request.scale || request.size) {
+            UsageError("derive takes no --scale or --size; the cells have the font's own size");
+        }
+    } else if (request.report) {
+        UsageError("--report goes with derive");
+    }
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, FamilyOption, CopyrightOption };
-    const option options[] = {{"size", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
-        {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-        {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
-        {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption };
+    const option options[]
+        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
+            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
+            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+            {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
+            {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
+            {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
     for (int opt; (opt = getopt_long(argc, argv, "s:ao:l:hV", options, nullptr)) != -1;) {
@@ -222,6 +237,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ToOption:
             request.to = ParseFormat(optarg);
+            break;
+        case ReportOption:
+            request.report = true;
             break;
         case 'a':
             request.ascii = true;
