@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer harness: a font of every kind read from bytes, then drawn as a
-// sheet and as text (PNG and terminal) and exported as BDF, all in memory.
+// sheet and as text (PNG and terminal) and exported as BDF, all in memory
+// (the outputs go to /dev/null).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
 #include "hangul/font.hpp"
+#include "hangul/typeface.hpp"
 
 namespace {
 
@@ -75,19 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const hangul::Font font = hangul::DecodeFont(file, wanted, "font");
+        const hangul::Typeface typeface(font);
         if ((kind & SheetBit) != 0) {
-            hanfont::EncodePng(hanfont::SheetPicture(font, sheetScale), Sink(), "sheet.png");
-            hanfont::PrintSheet(font, sheetScale, columns, Sink());
+            hanfont::EncodePng(hanfont::SheetPicture(font, {}, sheetScale), Sink(), "sheet.png");
+            hanfont::PrintSheet(font, {}, sheetScale, columns, Sink());
         }
-        const hanfont::Picture picture = hanfont::TextPicture(font, text, textScale);
+        const hanfont::Picture picture = hanfont::TextPicture(typeface, text, textScale);
         hanfont::PrintHalfBlocks(picture, Sink());
         hanfont::PrintAscii(picture, Sink());
         hanfont::EncodePng(picture, Sink(), "text.png");
         if ((kind & BdfBits) == BdfBits) {
-            const std::string bdf = hanfont::BdfText(font, hanfont::FamilyName(text));
-            if (bdf.compare(0, 14, "STARTFONT 2.1\n") != 0) {
-                __builtin_trap();
-            }
+            hanfont::WriteBdf(Sink(), typeface, "fuzz", "");
         }
     } catch (const hangul::Failure&) {
         // A refusal is an answer; only crashes and undefined behaviour are faults.

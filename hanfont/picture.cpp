@@ -198,37 +198,68 @@ std::vector<SetSpan> SetSpans()
     return spans;
 }
 
-Picture TextPicture(const Font& font, const std::string& utf8, int scale)
+int WidestGlyph(const Font& font, const std::vector<Glyph>& latin)
+{
+    int widest = font.size.width;
+    for (const Glyph& glyph : latin) {
+        widest = std::max(widest, glyph.width);
+    }
+    return widest;
+}
+
+std::vector<Glyph> SheetRowGlyphs(const Font& font, const std::vector<Glyph>& latin, int row)
+{
+    if (row < hangul::SetCount) {
+        const SetSpan span = SetSpans()[static_cast<std::size_t>(row)];
+        std::vector<Glyph> glyphs;
+        for (int c = span.firstCell; c < span.firstCell + span.cells; ++c) {
+            glyphs.push_back({font.size.width, font.cells[static_cast<std::size_t>(c)]});
+        }
+        return glyphs;
+    }
+    const auto first = static_cast<std::size_t>(row - hangul::SetCount) * SheetSlots;
+    const auto last = std::min(latin.size(), first + SheetSlots);
+    return {latin.begin() + static_cast<std::ptrdiff_t>(first), latin.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale)
 {
     const std::u32string text = hangul::DecodeUtf8(utf8);
+    const int height = typeface.Size().height;
     Picture picture;
-    picture.StartBand(font.size.height, scale);
+    picture.StartBand(height, scale);
     for (char32_t ch : text) {
         if (ch == U'\n') {
-            picture.StartBand(font.size.height, scale);
+            picture.StartBand(height, scale);
         } else {
-            picture.AddGlyph(hangul::GlyphOf(font, ch), font.size.width);
+            const Glyph glyph = typeface.GlyphOf(ch);
+            picture.AddGlyph(glyph.rows, glyph.width);
         }
     }
     return picture;
 }
 
-Picture SheetPicture(const Font& font, int scale)
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale)
 {
-    const SheetLayout layout {font.size, scale};
+    const int latinRows = static_cast<int>((latin.size() + SheetSlots - 1) / SheetSlots);
+    const SheetLayout layout {font.size, scale, latinRows, WidestGlyph(font, latin)};
     const auto width = static_cast<std::uint64_t>(layout.Width());
-    const auto glyphWidth = static_cast<std::uint64_t>(layout.SlotWidth() - 1);
+    const auto inside = static_cast<std::uint64_t>(layout.SlotWidth() - 1);
     Picture picture;
     picture.StartBand(1, 1);
     picture.AddFill(Pixel::Grid, width);
-    for (const SetSpan& span : SetSpans()) {
+    for (int row = 0; row < hangul::SetCount + latinRows; ++row) {
+        const std::vector<Glyph> glyphs = SheetRowGlyphs(font, latin, row);
         picture.StartBand(font.size.height, scale);
         picture.AddFill(Pixel::Grid, 1);
-        for (int slot = 0; slot < SheetSlots; ++slot) {
-            if (slot < span.cells) {
-                picture.AddGlyph(font.cells[static_cast<std::size_t>(span.firstCell + slot)], font.size.width);
+        for (std::size_t slot = 0; slot < SheetSlots; ++slot) {
+            if (slot < glyphs.size()) {
+                const Glyph& glyph = glyphs[slot];
+                const auto drawn = static_cast<std::uint64_t>(glyph.width) * static_cast<std::uint64_t>(scale);
+                picture.AddGlyph(glyph.rows, glyph.width);
+                picture.AddFill(Pixel::Background, inside - drawn);
             } else {
-                picture.AddFill(Pixel::Unused, glyphWidth);
+                picture.AddFill(Pixel::Unused, inside);
             }
             picture.AddFill(Pixel::Grid, 1);
         }

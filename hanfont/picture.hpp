@@ -4,17 +4,20 @@
 #ifndef HANFONT_PICTURE_HPP
 #define HANFONT_PICTURE_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/typeface.hpp"
 
 namespace hanfont {
 
 using hangul::CellSize;
 using hangul::Font;
+using hangul::Glyph;
 using hangul::Rows;
 
 // The kinds of pixel; each is its own value in a packed row.
@@ -83,22 +86,25 @@ inline Pixel PixelAt(const std::uint8_t* row, std::uint64_t x, int bitsPerPixel)
     return static_cast<Pixel>((row[bit / 8] >> shift) & ((1U << bitsPerPixel) - 1));
 }
 
-// UTF-8 text composed glyph by glyph, lines broken at '\n'; throws
-// hangul::Failure when the text is not UTF-8.
-Picture TextPicture(const Font& font, const std::string& utf8, int scale);
+// UTF-8 text drawn glyph by glyph, each at its width, lines broken at '\n';
+// throws hangul::Failure when the text is not UTF-8.
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale);
 
 // Where a sheet puts things: one row a glyph set, a slot a cell, slots
-// parted by 1-pixel grid lines and the slots after a set's last cell shaded.
+// parted by 1-pixel grid lines and the slots after a set's last cell shaded;
+// Latin glyphs, if any, follow in rows of their own.
 constexpr int SheetSlots = 28; // the widest glyph set
 
 struct SheetLayout {
     CellSize size;
     int scale;
+    int latinRows = 0;
+    int latinWidth = 0; // the widest Latin glyph; slots widen to hold it
 
-    int SlotWidth() const { return size.width * scale + 1; }
+    int SlotWidth() const { return std::max(size.width, latinWidth) * scale + 1; }
     int SlotHeight() const { return size.height * scale + 1; }
     int Width() const { return 1 + SheetSlots * SlotWidth(); }
-    int Height() const { return 1 + hangul::SetCount * SlotHeight(); }
+    int Height() const { return 1 + (hangul::SetCount + latinRows) * SlotHeight(); }
     // The top-left pixel of a cell in its slot.
     int Left(int slot) const { return 1 + slot * SlotWidth(); }
     int Top(int row) const { return 1 + row * SlotHeight(); }
@@ -113,8 +119,14 @@ struct SetSpan {
 };
 std::vector<SetSpan> SetSpans();
 
-// All 360 cells as the layout above places them.
-Picture SheetPicture(const Font& font, int scale);
+// All 360 cells and the Latin glyphs as the layout above places them.
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale);
+
+// The glyphs of a sheet row: a set's cells, or SheetSlots Latin glyphs.
+std::vector<Glyph> SheetRowGlyphs(const Font& font, const std::vector<Glyph>& latin, int row);
+
+// The widest glyph's width, at least the cell's: a sheet slot's.
+int WidestGlyph(const Font& font, const std::vector<Glyph>& latin);
 
 } // namespace hanfont
 

@@ -121,23 +121,33 @@ void PrintAscii(const Picture& picture, std::FILE* out)
     writer.Flush();
 }
 
-void PrintSheet(const Font& font, int scale, int columns, std::FILE* out)
+void PrintSheet(const Font& font, const std::vector<Glyph>& latin, int scale, int columns, std::FILE* out)
 {
     TextWriter writer(out);
-    const int glyphWidth = font.size.width * scale;
-    const int perLine = std::max(1, (std::min(columns, static_cast<int>(MaxColumns)) + 1) / (glyphWidth + 1));
-    for (const SetSpan& span : SetSpans()) {
-        writer.Put(span.name + ": cells " + std::to_string(span.firstCell) + "-"
-            + std::to_string(span.firstCell + span.cells - 1) + "\n");
-        for (int first = 0; first < span.cells; first += perLine) {
-            const int count = std::min(perLine, span.cells - first);
+    const int slotWidth = WidestGlyph(font, latin) * scale;
+    const int perLine = std::max(1, (std::min(columns, static_cast<int>(MaxColumns)) + 1) / (slotWidth + 1));
+    const auto spans = SetSpans();
+    for (int row = 0; row < hangul::SetCount + (latin.empty() ? 0 : 1); ++row) {
+        // The Latin glyphs as one section, however many sheet rows they fill.
+        const std::vector<Glyph> glyphs = row < hangul::SetCount ? SheetRowGlyphs(font, latin, row) : latin;
+        if (row < hangul::SetCount) {
+            const SetSpan& span = spans[static_cast<std::size_t>(row)];
+            writer.Put(span.name + ": cells " + std::to_string(span.firstCell) + "-"
+                + std::to_string(span.firstCell + span.cells - 1) + "\n");
+        } else {
+            writer.Put("Latin glyphs\n");
+        }
+        const int count = static_cast<int>(glyphs.size());
+        for (int first = 0; first < count; first += perLine) {
+            const int shown = std::min(perLine, count - first);
             Picture strip;
             strip.StartBand(font.size.height, scale);
-            for (int k = 0; k < count; ++k) {
-                if (k > 0) {
-                    strip.AddFill(Pixel::Background, 1);
-                }
-                strip.AddGlyph(font.cells[static_cast<std::size_t>(span.firstCell + first + k)], font.size.width);
+            for (int k = 0; k < shown; ++k) {
+                const Glyph& glyph = glyphs[static_cast<std::size_t>(first + k)];
+                strip.AddGlyph(glyph.rows, glyph.width);
+                // Each glyph in a slot as wide as the widest, one blank column apart.
+                const int after = slotWidth - glyph.width * scale + (k + 1 < shown ? 1 : 0);
+                strip.AddFill(Pixel::Background, static_cast<std::uint64_t>(after));
             }
             HalfBlocks(strip, writer);
         }

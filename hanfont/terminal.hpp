@@ -20,8 +20,9 @@ void PrintHalfBlocks(const Picture& picture, std::FILE* out);
 // One line a pixel row, '#' for ink and '.' for anything else.
 void PrintAscii(const Picture& picture, std::FILE* out);
 
-// The glyph sets, each under its name, as many cells a line as columns hold.
-void PrintSheet(const Font& font, int scale, int columns, std::FILE* out);
+// The glyph sets, each under its name, then the Latin glyphs, as many a line
+// as columns hold.
+void PrintSheet(const Font& font, const std::vector<Glyph>& latin, int scale, int columns, std::FILE* out);
 
 } // namespace hanfont
 
