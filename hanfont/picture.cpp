@@ -130,7 +130,7 @@ void Picture::StartBand(int glyphRows, int scale)
 {
     bands_.push_back({glyphRows, scale, pieces_.size(), 0});
     height_ += static_cast<std::uint64_t>(glyphRows) * static_cast<std::uint64_t>(scale);
-    repeats_ = repeats_ || scale >= 2;
+    largestScale_ = std::max(largestScale_, scale);
 }
 
 void Picture::AddGlyph(const Rows& glyph, int width)

@@ -43,8 +43,8 @@ public:
     // 1 while only background and ink occur, else 2.
     int BitsPerPixel() const { return twoBits_ ? 2 : 1; }
     std::uint64_t RowBytes() const { return (width_ * static_cast<std::uint64_t>(BitsPerPixel()) + 7) / 8; }
-    // Some band draws each row more than once (a scale of 2 or more).
-    bool RepeatsRows() const { return repeats_; }
+    // The largest scale of a band: each of its rows is drawn that often.
+    int LargestScale() const { return largestScale_; }
     // "WxH", for messages.
     std::string SizeName() const;
 
@@ -75,7 +75,7 @@ private:
     std::uint64_t width_ = 0;
     std::uint64_t height_ = 0;
     bool twoBits_ = false;
-    bool repeats_ = false;
+    int largestScale_ = 0;
 };
 
 // The pixel x of a packed row.
