@@ -20,15 +20,17 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 3> Commands {{
+constexpr std::array<CommandName, 4> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"c", Command::C, 1},
 }};
 
 const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                           "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                           "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                          "       hanfont c     FONT [--size WxH] [--name NAME] [--copyright TEXT] -o NAME.c\n"
                           "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -38,10 +40,13 @@ const char* const Help = "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
                          "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  c             C source NAME.c and header NAME.h that compose the font's glyphs\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  -o, --output FILE  write a PNG (sheet, text) or a BDF font (bdf)\n"
+                         "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
+                         "  --copyright TEXT  c: the font's copyright, put in the files' first comment\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -87,17 +92,24 @@ void CheckCombinations(const Request& request)
     if (request.command == Command::Bdf && request.scale) {
         UsageError("bdf takes no --scale");
     }
+    if (request.command == Command::C && (request.output.empty() || request.scale)) {
+        UsageError("c needs -o NAME.c and takes no --scale");
+    }
+    if (request.command != Command::C && (request.name || !request.copyright.empty())) {
+        UsageError("--name and --copyright go with c");
+    }
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000 };
-    const option options[]
-        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
-            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-            {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, NameOption, CopyrightOption };
+    const option options[] = {{"size", required_argument, nullptr, 's'},
+        {"scale", required_argument, nullptr, ScaleOption}, {"ascii", no_argument, nullptr, 'a'},
+        {"output", required_argument, nullptr, 'o'}, {"name", required_argument, nullptr, NameOption},
+        {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
     for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
@@ -110,6 +122,12 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ScaleOption:
             request.scale = ParseScale(optarg);
+            break;
+        case NameOption:
+            request.name = optarg;
+            break;
+        case CopyrightOption:
+            request.copyright = optarg;
             break;
         case 'a':
             request.ascii = true;

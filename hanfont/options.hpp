@@ -11,7 +11,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf };
+enum class Command { Sheet, Text, Bdf, C };
 
 struct Request {
     Command command = Command::Sheet;
@@ -21,6 +21,8 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::optional<std::string> name; // c: the C identifier the exported names start with
+    std::string copyright;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

@@ -374,6 +374,7 @@ TEST_F(HanfontTest, Refusals)
     const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                               "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                               "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                              "       hanfont c     FONT [--size WxH] [--name NAME] [--copyright TEXT] -o NAME.c\n"
                               "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
