@@ -21,3 +21,16 @@ for size in 16x16 10x12 8x14; do
   "$build/hanfont/hanfont" sheet "$out/unifont$size.fnt" --size "$size" -o "$out/sheet$size.png"
 done
 echo "PNG sheets: $out/sheet16x16.png $out/sheet10x12.png $out/sheet8x14.png"
+
+# The 10x12 sample as C for a microcontroller, and the example that draws a
+# line of it into a 128x64 frame buffer.
+"$build/hanfont/hanfont" c "$out/unifont10x12.fnt" --size 10x12 -o "$out/hangul.c" \
+  --copyright "GNU Unifont by Roman Czyborra, Paul Hardy and contributors: GPL-2.0-or-later with the font embedding exception, or OFL-1.1 (see samples/README.md)"
+echo "C export: $out/hangul.c $out/hangul.h"
+if command -v cc > /dev/null; then
+  cc -std=c99 -Wall -Wextra -pedantic -I "$out" examples/hangul_frame.c "$out/hangul.c" -o "$out/hangul_frame"
+  echo "examples/hangul_frame.c, a 128x64 frame buffer:"
+  "$out/hangul_frame"
+else
+  echo "no C compiler (cc): the example examples/hangul_frame.c is not built"
+fi
