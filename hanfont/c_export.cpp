@@ -22,8 +22,14 @@ namespace {
 using hangul::Font;
 using hangul::Rows;
 
-constexpr std::size_t SetTableSize = hangul::Vowels + 1; // by vowel 1-21, index 0 unused
-constexpr std::size_t InitialTableSize = hangul::Initials + 1; // by initial 1-19
+// The set numbers packed into one byte a jamo: by vowel, the initial set
+// without and with a final and the final set; by initial, the vowel set
+// without and with a final.
+constexpr int InitialSetBits = 3;
+constexpr int VowelSetBits = 2;
+static_assert(hangul::InitialGroup.sets <= 1 << InitialSetBits && hangul::VowelGroup.sets <= 1 << VowelSetBits
+        && hangul::FinalGroup.sets <= 1 << (8 - 2 * InitialSetBits),
+    "the set numbers fit a byte");
 constexpr char32_t Space = U' ';
 constexpr char32_t NotACharacter = 0xFFFF; // a noncharacter: drawn as a hollow box
 
@@ -152,43 +158,35 @@ template <std::size_t N> std::string Initializer(const std::array<int, N>& value
     return text + "}";
 }
 
-// The composing rules as tables of the set's first cell (its blank fill
-// cell), to which the jamo's index is added; taken from the layout's own
-// CellsOf so the two cannot differ.
+// The composing rules as the layout defines them, packed for the C tables.
 struct SetTables {
-    std::array<std::array<int, SetTableSize>, 2> initial {}; // [has final][vowel]
-    std::array<std::array<int, InitialTableSize>, 2> vowel {}; // [has final][initial]
-    std::array<int, SetTableSize> final {}; // [vowel], less the first final cell
+    std::array<int, hangul::Vowels> byVowel {};
+    std::array<int, hangul::Initials> byInitial {};
 };
 
 SetTables MakeSetTables()
 {
     SetTables tables;
-    for (int hasFinal = 0; hasFinal < 2; ++hasFinal) {
-        for (int v = 1; v <= hangul::Vowels; ++v) {
-            tables.initial[hasFinal][v] = hangul::CellsOf({1, v, hasFinal}).initial - 1;
-        }
-        for (int i = 1; i <= hangul::Initials; ++i) {
-            tables.vowel[hasFinal][i] = hangul::CellsOf({i, 1, hasFinal}).vowel - 1;
-        }
-    }
     for (int v = 1; v <= hangul::Vowels; ++v) {
-        tables.final[v] = hangul::CellsOf({1, v, 1}).final - 1 - hangul::FinalGroup.firstCell;
+        tables.byVowel[static_cast<std::size_t>(v - 1)] = hangul::InitialSet(v, false)
+            | hangul::InitialSet(v, true) << InitialSetBits | hangul::FinalSet(v) << 2 * InitialSetBits;
+    }
+    for (int i = 1; i <= hangul::Initials; ++i) {
+        tables.byInitial[static_cast<std::size_t>(i - 1)]
+            = hangul::VowelSet(i, false) | hangul::VowelSet(i, true) << VowelSetBits;
     }
     return tables;
 }
 
-// Sets row[] to a hollow-box row: edge ? the top or bottom row : a middle one.
-std::string BoxRows(const Font& font)
+// The hollow box as a C initializer.
+std::string BoxBytes(const Font& font)
 {
-    const Rows box = hangul::GlyphOf(font, NotACharacter);
-    const std::uint16_t edge = box[0];
-    const std::uint16_t side = font.size.height > 2 ? box[1] : edge;
+    Font boxes = font;
+    boxes.cells.fill(hangul::GlyphOf(font, NotACharacter));
+    const std::vector<unsigned char> bytes = hangul::EncodeCells(boxes);
     std::string text;
-    for (std::size_t b = 0; b < hangul::RowBytes(font.size); ++b) {
-        const unsigned shift = 8 * (1 - static_cast<unsigned>(b));
-        text += "            row[" + std::to_string(b) + "] = (uint8_t)(edge ? " + Hex((edge >> shift) & 0xFFU)
-            + "u : " + Hex((side >> shift) & 0xFFU) + "u);\n";
+    for (std::size_t i = 0; i < bytes.size() / hangul::CellCount; ++i) {
+        text += (i == 0 ? "" : ", ") + Hex(bytes[i]);
     }
     return text;
 }
@@ -218,7 +216,6 @@ typedef char @NAME@_header_matches[@NAME@_WIDTH == @W@ && @NAME@_HEIGHT == @H@ &
 #define @NAME@_LAST_SYLLABLE @LAST@u
 #define @NAME@_PER_INITIAL @PER_INITIAL@u /* syllables with one initial: vowels x (finals + none) */
 #define @NAME@_PER_VOWEL @PER_VOWEL@u
-#define @NAME@_FIRST_FINAL_CELL @FIRST_FINAL@u
 #define @NAME@_SPACE @SPACE@u
 #define @NAME@_NOT_A_CHARACTER @NOT_A_CHARACTER@u /* stands for any character drawn as a hollow box */
 
@@ -228,15 +225,15 @@ typedef char @NAME@_header_matches[@NAME@_WIDTH == @W@ && @NAME@_HEIGHT == @H@ &
 static const uint8_t @NAME@_cells[@CELL_BYTES@] @NAME@_FLASH = {
 @CELLS@};
 
-/* The first cell of the set each jamo is drawn from; the jamo's index (from 1) is added to it. */
-/* Initial set by [has final][vowel 1-21]. */
-static const uint8_t @NAME@_initial_base[2][@SET_TABLE@] @NAME@_FLASH = {@INITIAL_NO_FINAL@,
-    @INITIAL_WITH_FINAL@};
-/* Vowel set by [has final][initial 1-19]. */
-static const uint8_t @NAME@_vowel_base[2][@INITIAL_TABLE@] @NAME@_FLASH = {@VOWEL_NO_FINAL@,
-    @VOWEL_WITH_FINAL@};
-/* Final set by [vowel 1-21], counted from the first final cell. */
-static const uint8_t @NAME@_final_base[@SET_TABLE@] @NAME@_FLASH = @FINAL@;
+/* The glyph sets a syllable's jamo are drawn from, by the other jamo. By
+   vowel: bits 0-2 the initial set without a final, bits 3-5 with one, bits
+   6-7 the final set. By initial: bits 0-1 the vowel set without a final,
+   bits 2-3 with one. */
+static const uint8_t @NAME@_by_vowel[@VOWELS@] @NAME@_FLASH = @BY_VOWEL@;
+static const uint8_t @NAME@_by_initial[@INITIALS@] @NAME@_FLASH = @BY_INITIAL@;
+
+/* What the font has no glyph for is drawn as this hollow box. */
+static const uint8_t @NAME@_box[@NAME@_GLYPH_BYTES] @NAME@_FLASH = {@BOX@};
 
 static const uint8_t *@NAME@_cell(unsigned cell)
 {
@@ -246,15 +243,16 @@ static const uint8_t *@NAME@_cell(unsigned cell)
 int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
 {
     uint8_t i;
-    if (code_point >= @NAME@_FIRST_SYLLABLE && code_point <= @NAME@_LAST_SYLLABLE) {
+    if (code_point - @NAME@_FIRST_SYLLABLE <= @NAME@_LAST_SYLLABLE - @NAME@_FIRST_SYLLABLE) {
         uint16_t rest = (uint16_t)(code_point - @NAME@_FIRST_SYLLABLE);
-        uint8_t initial = 1;
-        uint8_t vowel = 1;
+        uint8_t initial = 0;
+        uint8_t vowel = 0;
+        uint8_t sets;
         uint8_t has_final;
+        unsigned cell;
         const uint8_t *first;
         const uint8_t *second;
         const uint8_t *third;
-        uint8_t mask;
         /* Subtracting is quicker than dividing on small processors. */
         while (rest >= @NAME@_PER_INITIAL) {
             rest = (uint16_t)(rest - @NAME@_PER_INITIAL);
@@ -264,14 +262,19 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
             rest = (uint16_t)(rest - @NAME@_PER_VOWEL);
             vowel++;
         }
-        /* Without a final the third cell is masked out. */
-        mask = rest != 0 ? 0xFFu : 0u;
         has_final = rest != 0;
-        first = @NAME@_cell((unsigned)@NAME@_READ(&@NAME@_initial_base[has_final][vowel]) + initial);
-        second = @NAME@_cell((unsigned)@NAME@_READ(&@NAME@_vowel_base[has_final][initial]) + vowel);
-        third = @NAME@_cell(@NAME@_FIRST_FINAL_CELL + @NAME@_READ(&@NAME@_final_base[vowel]) + rest);
+        sets = @NAME@_READ(&@NAME@_by_vowel[vowel]);
+        cell = @FIRST_INITIAL@u + ((has_final ? sets >> @INITIAL_BITS@ : sets) & @INITIAL_MASK@u) * @INITIAL_PER_SET@u + initial + 1u;
+        first = @NAME@_cell(cell);
+        /* Without a final the first cell stands in: ORed twice, it changes nothing. */
+        if (has_final) {
+            cell = @FIRST_FINAL@u + (sets >> @FINAL_SHIFT@) * @FINAL_PER_SET@u + rest;
+        }
+        third = @NAME@_cell(cell);
+        sets = @NAME@_READ(&@NAME@_by_initial[initial]);
+        second = @NAME@_cell(@FIRST_VOWEL@u + ((has_final ? sets >> @VOWEL_BITS@ : sets) & @VOWEL_MASK@u) * @VOWEL_PER_SET@u + vowel + 1u);
         for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-            glyph[i] = (uint8_t)(@NAME@_READ(first + i) | @NAME@_READ(second + i) | (@NAME@_READ(third + i) & mask));
+            glyph[i] = (uint8_t)(@NAME@_READ(first + i) | @NAME@_READ(second + i) | @NAME@_READ(third + i));
         }
         return 1;
     }
@@ -281,10 +284,9 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
         }
         return 1;
     }
-    for (i = 0; i < @NAME@_HEIGHT; i++) {
-        uint8_t *row = glyph + i * @NAME@_ROW_BYTES;
-        const int edge = i == 0 || i == @NAME@_HEIGHT - 1;
-@BOX@    }
+    for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
+        glyph[i] = @NAME@_READ(@NAME@_box + i);
+    }
     return 0;
 }
 
@@ -299,24 +301,22 @@ static uint16_t @NAME@_next(const unsigned char **text)
     uint16_t code_point = lead;
     unsigned char low = 0x80u;
     unsigned char high = 0xBFu;
-    uint8_t more = 0;
-    if (lead >= 0xC2u && lead <= 0xDFu) {
-        more = 1;
-        code_point &= 0x1Fu;
-    } else if (lead >= 0xE0u && lead <= 0xEFu) {
-        /* Not overlong, and no surrogate. */
-        more = 2;
-        low = lead == 0xE0u ? 0xA0u : 0x80u;
-        high = lead == 0xEDu ? 0x9Fu : 0xBFu;
-        code_point &= 0x0Fu;
-    } else if (lead >= 0xF0u && lead <= 0xF4u) {
-        /* Not overlong, and not past U+10FFFF. */
-        more = 3;
-        low = lead == 0xF0u ? 0x90u : 0x80u;
-        high = lead == 0xF4u ? 0x8Fu : 0xBFu;
-    } else if (lead >= 0x80u) {
-        more = 0;
-        code_point = @NAME@_NOT_A_CHARACTER;
+    uint8_t more;
+    if (lead < 0xC2u || lead > 0xF4u) {
+        *text = p;
+        return lead < 0x80u ? code_point : @NAME@_NOT_A_CHARACTER;
+    }
+    more = lead >= 0xF0u ? 3 : lead >= 0xE0u ? 2 : 1;
+    code_point &= 0x3Fu >> more;
+    /* Not overlong, no surrogate, not past U+10FFFF. */
+    if (lead == 0xE0u) {
+        low = 0xA0u;
+    } else if (lead == 0xEDu) {
+        high = 0x9Fu;
+    } else if (lead == 0xF0u) {
+        low = 0x90u;
+    } else if (lead == 0xF4u) {
+        high = 0x8Fu;
     }
     for (; more > 0; more--) {
         /* The terminating 0 is never in range, so it is never stepped over. */
@@ -338,13 +338,20 @@ int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, 
     const unsigned char *text = (const unsigned char *)utf8;
     uint8_t glyph[@NAME@_GLYPH_BYTES];
     while (*text != 0) {
-        unsigned row;
-        unsigned column;
+        int row;
+        int column;
         @NAME@_glyph(@NAME@_next(&text), glyph);
         for (row = 0; row < @NAME@_HEIGHT; row++) {
+            const uint8_t *byte = glyph + row * @NAME@_ROW_BYTES;
+            uint8_t mask = 0x80u;
             for (column = 0; column < @NAME@_WIDTH; column++) {
-                if ((glyph[row * @NAME@_ROW_BYTES + column / 8u] & 0x80u >> column % 8u) != 0) {
-                    set_pixel(x + (int)column, y + (int)row, context);
+                if ((*byte & mask) != 0) {
+                    set_pixel(x + column, y + row, context);
+                }
+                mask = (uint8_t)(mask >> 1);
+                if (mask == 0) {
+                    mask = 0x80u;
+                    byte++;
                 }
             }
         }
@@ -364,7 +371,7 @@ static void @NAME@_set_pixel(int x, int y, void *context)
     const struct @NAME@_frame *frame = (const struct @NAME@_frame *)context;
     if (x >= 0 && x < frame->width && y >= 0 && y < frame->height) {
         uint8_t *byte = frame->bits + (size_t)y * (((size_t)frame->width + 7u) / 8u) + (unsigned)x / 8u;
-        *byte = (uint8_t)(*byte | 0x80u >> (unsigned)x % 8u);
+        *byte = (uint8_t)(*byte | (uint8_t)(0x80u >> ((unsigned)x & 7u)));
     }
 }
 
@@ -389,14 +396,21 @@ int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y,
     ReplaceAll(text, "@SPACE@", Hex(Space));
     ReplaceAll(text, "@NOT_A_CHARACTER@", Hex(NotACharacter));
     ReplaceAll(text, "@CELL_BYTES@", std::to_string(hangul::EncodeCells(font).size()));
-    ReplaceAll(text, "@SET_TABLE@", std::to_string(SetTableSize));
-    ReplaceAll(text, "@INITIAL_TABLE@", std::to_string(InitialTableSize));
-    ReplaceAll(text, "@INITIAL_NO_FINAL@", Initializer(tables.initial[0]));
-    ReplaceAll(text, "@INITIAL_WITH_FINAL@", Initializer(tables.initial[1]));
-    ReplaceAll(text, "@VOWEL_NO_FINAL@", Initializer(tables.vowel[0]));
-    ReplaceAll(text, "@VOWEL_WITH_FINAL@", Initializer(tables.vowel[1]));
-    ReplaceAll(text, "@FINAL@", Initializer(tables.final));
-    ReplaceAll(text, "@BOX@", BoxRows(font));
+    ReplaceAll(text, "@VOWELS@", std::to_string(hangul::Vowels));
+    ReplaceAll(text, "@FIRST_INITIAL@", std::to_string(hangul::InitialGroup.firstCell));
+    ReplaceAll(text, "@INITIAL_BITS@", std::to_string(InitialSetBits));
+    ReplaceAll(text, "@INITIAL_MASK@", std::to_string((1 << InitialSetBits) - 1));
+    ReplaceAll(text, "@FINAL_SHIFT@", std::to_string(2 * InitialSetBits));
+    ReplaceAll(text, "@VOWEL_BITS@", std::to_string(VowelSetBits));
+    ReplaceAll(text, "@VOWEL_MASK@", std::to_string((1 << VowelSetBits) - 1));
+    ReplaceAll(text, "@INITIALS@", std::to_string(hangul::Initials));
+    ReplaceAll(text, "@BY_VOWEL@", Initializer(tables.byVowel));
+    ReplaceAll(text, "@BY_INITIAL@", Initializer(tables.byInitial));
+    ReplaceAll(text, "@INITIAL_PER_SET@", std::to_string(hangul::InitialGroup.cellsPerSet));
+    ReplaceAll(text, "@FIRST_VOWEL@", std::to_string(hangul::VowelGroup.firstCell));
+    ReplaceAll(text, "@VOWEL_PER_SET@", std::to_string(hangul::VowelGroup.cellsPerSet));
+    ReplaceAll(text, "@FINAL_PER_SET@", std::to_string(hangul::FinalGroup.cellsPerSet));
+    ReplaceAll(text, "@BOX@", BoxBytes(font));
     ReplaceAll(text, "@CELLS@", CellLines(font));
     ReplaceAll(text, "@NAME@", name);
     return text;
