@@ -85,9 +85,7 @@ std::string Preamble(const Request& request, const Font& font, const std::string
         + " (hanfont c).\n   Source font: " + BaseName(request.font) + ", " + std::to_string(font.size.width) + "x"
         + std::to_string(font.size.height) + " pixels.\n";
     if (!request.copyright.empty()) {
-        std::string copyright = request.copyright;
-        ReplaceAll(copyright, "\n", "\n   ");
-        text += "   Font copyright: " + copyright + "\n";
+        text += "   Font copyright: " + request.copyright + "\n";
     }
     return text
         + "   The generated code may be used without restriction; only the font data (the cells in\n"

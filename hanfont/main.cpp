@@ -18,6 +18,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunText(request);
     case Command::Bdf:
         return hanfont::RunBdf(request);
+    case Command::Otb:
+        return hanfont::RunOtb(request);
     case Command::C:
         return hanfont::RunC(request);
     }

@@ -1,5 +1,6 @@
 #include "hanfont/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "hanfont/version.hpp"
+#include "hangul/utf8.hpp"
 
 namespace hanfont {
 
@@ -20,18 +22,21 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 4> Commands {{
+constexpr std::array<CommandName, 5> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"otb", Command::Otb, 1},
     {"c", Command::C, 1},
 }};
 
-const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
-                          "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-                          "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
-                          "       hanfont c     FONT [--size WxH] [--name NAME] [--copyright TEXT] -o NAME.c\n"
-                          "       hanfont --help | --version\n";
+const char* const Usage
+    = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
+      "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+      "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
+      "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+      "       hanfont c     FONT [--size WxH] [--name NAME] [--copyright TEXT] -o NAME.c\n"
+      "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
                          "FONT is a full-size font (11,520 bytes), an IYAGI font, or with --size WxH a font\n"
@@ -39,14 +44,18 @@ const char* const Help = "\n"
                          "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
-                         "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
-                         "  c             C source NAME.c and header NAME.h that compose the font's glyphs\n"
+                         "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
+                         "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
+                         "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
+                         "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
+                         "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
+                         "  --family NAME  the exported font's family (default from FONT's file name)\n"
+                         "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  --copyright TEXT  c: the font's copyright, put in the files' first comment\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or C files (c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), the font (bdf, otb) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -71,6 +80,32 @@ int ParseScale(const std::string& text)
     return *scale;
 }
 
+// A family name goes into quoted BDF properties and the XLFD name: printable
+// ASCII without '"' and '-'.
+std::string FamilyText(const std::string& text)
+{
+    const bool fits = !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch >= ' ' && ch <= '~' && ch != '"' && ch != '-';
+    });
+    if (!fits) {
+        UsageError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
+    }
+    return text;
+}
+
+// One line of UTF-8 text, as a BDF property and an OpenType name hold it.
+std::string CopyrightText(const std::string& text)
+{
+    const bool oneLine = std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+    try {
+        if (oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty()) {
+            return text;
+        }
+    } catch (const hangul::Failure&) {
+    }
+    UsageError("invalid copyright text (one line of UTF-8)");
+}
+
 const CommandName& FindCommand(const std::string& word)
 {
     for (const CommandName& command : Commands) {
@@ -86,17 +121,25 @@ void CheckCombinations(const Request& request)
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
         UsageError("--ascii draws text in the terminal; it goes with text and without -o");
     }
-    if (request.command == Command::Bdf && request.output.empty()) {
-        UsageError("bdf needs -o OUT.bdf");
+    const bool font = request.command == Command::Bdf || request.command == Command::Otb;
+    const std::string name = request.command == Command::Bdf ? "bdf" : "otb";
+    if (font && request.output.empty()) {
+        UsageError(name + " needs -o OUT." + name);
     }
-    if (request.command == Command::Bdf && request.scale) {
-        UsageError("bdf takes no --scale");
+    if (font && request.scale) {
+        UsageError(name + " takes no --scale");
+    }
+    if (!font && !request.family.empty()) {
+        UsageError("--family names an exported font; it goes with bdf and otb");
+    }
+    if (!font && request.command != Command::C && !request.copyright.empty()) {
+        UsageError("--copyright goes with bdf, otb and c");
     }
     if (request.command == Command::C && (request.output.empty() || request.scale)) {
         UsageError("c needs -o NAME.c and takes no --scale");
     }
-    if (request.command != Command::C && (request.name || !request.copyright.empty())) {
-        UsageError("--name and --copyright go with c");
+    if (request.command != Command::C && request.name) {
+        UsageError("--name goes with c");
     }
 }
 
@@ -104,15 +147,16 @@ void CheckCombinations(const Request& request)
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, NameOption, CopyrightOption };
+    enum { ScaleOption = 1000, FamilyOption, CopyrightOption, NameOption };
     const option options[] = {{"size", required_argument, nullptr, 's'},
         {"scale", required_argument, nullptr, ScaleOption}, {"ascii", no_argument, nullptr, 'a'},
-        {"output", required_argument, nullptr, 'o'}, {"name", required_argument, nullptr, NameOption},
-        {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'}, {}};
+        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
+        {"family", required_argument, nullptr, FamilyOption},
+        {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
-    for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
+    for (int opt; (opt = getopt_long(argc, argv, "s:ao:l:hV", options, nullptr)) != -1;) {
         switch (opt) {
         case 's':
             request.size = hangul::ParseCellSize(optarg);
@@ -126,14 +170,20 @@ Request ParseArguments(int argc, char* argv[])
         case NameOption:
             request.name = optarg;
             break;
-        case CopyrightOption:
-            request.copyright = optarg;
-            break;
         case 'a':
             request.ascii = true;
             break;
         case 'o':
             request.output = optarg;
+            break;
+        case 'l':
+            request.latin = optarg;
+            break;
+        case FamilyOption:
+            request.family = FamilyText(optarg);
+            break;
+        case CopyrightOption:
+            request.copyright = CopyrightText(optarg);
             break;
         case 'h':
             PrintAndExit(std::string(Usage) + Help);

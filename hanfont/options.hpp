@@ -11,7 +11,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, C };
+enum class Command { Sheet, Text, Bdf, Otb, C };
 
 struct Request {
     Command command = Command::Sheet;
@@ -21,8 +21,10 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
+    std::string copyright; // the exported font's COPYRIGHT and NOTICE
+    std::string family; // the exported font's family, empty for one from the file name
     std::optional<std::string> name; // c: the C identifier the exported names start with
-    std::string copyright;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/typeface.hpp"
 
 namespace hanfont {
 
 using hangul::CellSize;
 using hangul::Font;
+using hangul::Glyph;
 using hangul::Rows;
 
 enum class Pixel : std::uint8_t { Background, Ink, Grid, Unused };
@@ -46,15 +48,17 @@ private:
     std::vector<Pixel> pixels_;
 };
 
-// UTF-8 text composed glyph by glyph, lines broken at '\n'; throws
-// hangul::Failure when the text is not UTF-8.
-Picture TextPicture(const Font& font, const std::string& utf8, int scale);
+// UTF-8 text drawn glyph by glyph, each at its width, lines broken at '\n';
+// throws hangul::Failure when the text is not UTF-8.
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale);
 
-// All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
-Picture SheetPicture(const Font& font, int scale);
+// All 360 cells, one row a glyph set, then the extra glyphs (such as the
+// Latin ones) 28 a row, in slots parted by 1-pixel grid lines.
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& extra, int scale);
 
-// The sets drawn for a terminal of the given width, with half blocks.
-std::string SheetText(const Font& font, int scale, int columns);
+// The sets and the extra glyphs drawn for a terminal of the given width,
+// with half blocks.
+std::string SheetText(const Font& font, const std::vector<Glyph>& extra, int scale, int columns);
 
 // Two pixel rows a line with the half blocks ▀ ▄ █ and space.
 std::string HalfBlocks(const Picture& picture);

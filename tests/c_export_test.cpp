@@ -400,7 +400,7 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     EXPECT_EQ(noOutput.err.substr(0, noOutput.err.find('\n') + 1), "hanfont: c needs -o NAME.c and takes no --scale\n");
     const auto notForBdf = RunProgram(Hanfont, {"bdf", font, "--name", "x", "-o", dir.Path("out/x.bdf")});
     EXPECT_EQ(notForBdf.status, 1);
-    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name and --copyright go with c\n");
+    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name goes with c\n");
 }
 
 TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The fonts a command reads, and the names and glyphs an exported font
+// carries.
+#include "hanfont/load.hpp"
+
+#include <algorithm>
+
+#include "hangul/bitmapfont.hpp"
+
+namespace hanfont {
+
+hangul::Typeface LoadTypeface(const Request& request)
+{
+    hangul::Typeface typeface(hangul::LoadFont(request.font, request.size));
+    if (!request.latin.empty()) {
+        typeface.AddLatin(hangul::ReadBitmapFont(request.latin), request.latin);
+    }
+    return typeface;
+}
+
+std::string FamilyOf(const Request& request)
+{
+    if (!request.family.empty()) {
+        return request.family;
+    }
+    const std::string file = request.font.substr(request.font.find_last_of('/') + 1);
+    const std::string name = file.substr(0, file.find('.'));
+    std::string family;
+    for (char ch : name) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+            family += ch;
+        }
+    }
+    return family.empty() ? "hanfont" : family;
+}
+
+ExportSet ExportGlyphs(const hangul::Typeface& typeface)
+{
+    ExportSet set;
+    const std::vector<char32_t> codePoints = typeface.CodePoints();
+    set.glyphs.reserve(codePoints.size());
+    long total = 0;
+    for (char32_t cp : codePoints) {
+        set.glyphs.push_back({cp, typeface.GlyphOf(cp)});
+        const int width = set.glyphs.back().glyph.width;
+        set.oneWidth = set.oneWidth && width == set.glyphs.front().glyph.width;
+        set.widest = std::max(set.widest, width);
+        total += width;
+    }
+    const auto count = static_cast<long>(set.glyphs.size());
+    set.averageTenths = static_cast<int>((total * 10 + count / 2) / count);
+    return set;
+}
+
+} // namespace hanfont
