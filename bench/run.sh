@@ -47,7 +47,8 @@ printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/ha
 
 # hanfont c on an ATmega328P at 16 MHz under simavr: the firmware of the tests
 # (every syllable of the 10x12 sample, timed with Timer1), its flash beside the
-# raw font, and the mean cycles a composed glyph.
+# raw font, the export's code and tables beyond its glyph data, and the mean
+# cycles a composed glyph.
 if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command -v simavr > /dev/null; then
   "$build/pixpare/pixpare" "$work/sample.fnt" "$work/sample10x12.fnt" 10 12 < /dev/null > /dev/null
   "$build/hanfont/hanfont" c "$work/sample10x12.fnt" --size 10x12 -o "$work/sample.c"
@@ -59,7 +60,9 @@ if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command 
   flash=$(avr-size "$work/firmware.elf" | awk 'NR == 2 { print $1 + $2 }')
   export=$(avr-size "$work/sample.o" | awk 'NR == 2 { print $1 + $2 }')
   printf '%-34s %8s bytes flash   raw font %s bytes\n' "ATmega328P firmware (10x12)" "$flash" "$font"
-  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables, no font" "$((export - font))"
+  # The glyph data: the cells and the 51 stored jamo, each a cell's bytes.
+  glyphs=$((font + 51 * font / 360))
+  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables" "$((export - glyphs))"
   cycles=$(timeout 120 simavr -m atmega328p -f 16000000 "$work/firmware.elf" 2>&1 |
     sed -n 's/.*cycles per glyph \([0-9]*\) slowest \([0-9]*\).*/\1 (slowest \2)/p')
   printf '%-34s %8s cycles   (aim: under 1500)\n' "10x12 glyph on ATmega328P, mean" "$cycles"

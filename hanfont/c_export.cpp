@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/version.hpp"
 
@@ -21,6 +22,7 @@ namespace {
 
 using hangul::Font;
 using hangul::Rows;
+using hangul::Typeface;
 
 // The set numbers packed into one byte a jamo: by vowel, the initial set
 // without and with a final and the final set; by initial, the vowel set
@@ -103,6 +105,8 @@ std::string Header(const Request& request, const Font& font, const std::string& 
 extern "C" {
 #endif
 
+/* Beside the syllables and the space, @NAME@_glyph returns 1 for the compatibility jamo
+   U+3131..U+3163@LATIN_NOTE@. */
 #define @NAME@_WIDTH      @W@   /* glyph width in pixels */
 #define @NAME@_HEIGHT     @H@
 #define @NAME@_ROW_BYTES  @B@   /* 1 when W <= 8, else 2 */
@@ -124,6 +128,10 @@ int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, 
 
 #endif
 )";
+    ReplaceAll(text, "@LATIN_NOTE@",
+        request.latin.empty() ? ""
+                              : " and the Latin glyphs U+0021..U+007E of the Latin font, drawn from the\n"
+                                "   glyph's left edge; the draw functions advance by each glyph's own width");
     ReplaceAll(text, "@W@", std::to_string(font.size.width));
     ReplaceAll(text, "@H@", std::to_string(font.size.height));
     ReplaceAll(text, "@B@", std::to_string(hangul::RowBytes(font.size)));
@@ -176,22 +184,48 @@ SetTables MakeSetTables()
     return tables;
 }
 
-// The hollow box as a C initializer.
-std::string BoxBytes(const Font& font)
+// A glyph's rows as bytes, laid out as the cells are.
+std::string GlyphBytes(const Rows& rows, const hangul::CellSize& size)
 {
-    Font boxes = font;
-    boxes.cells.fill(hangul::GlyphOf(font, NotACharacter));
-    const std::vector<unsigned char> bytes = hangul::EncodeCells(boxes);
     std::string text;
-    for (std::size_t i = 0; i < bytes.size() / hangul::CellCount; ++i) {
-        text += (i == 0 ? "" : ", ") + Hex(bytes[i]);
+    for (int r = 0; r < size.height; ++r) {
+        const unsigned row = rows[static_cast<std::size_t>(r)];
+        text += (r == 0 ? "" : ", ") + Hex(row >> 8);
+        if (hangul::RowBytes(size) == 2) {
+            text += ", " + Hex(row & 0xFFU);
+        }
     }
     return text;
 }
 
-std::string Source(const Request& request, const Font& font, const std::string& name, const std::string& file,
+// Whole glyphs of a run of code points, one a line, as a C initializer.
+std::string StoredLines(const Typeface& typeface, char32_t first, char32_t last)
+{
+    std::string text;
+    for (char32_t cp = first; cp <= last; ++cp) {
+        char head[32];
+        std::snprintf(head, sizeof head, "    /* U+%04X */ ", static_cast<unsigned>(cp));
+        text += head + GlyphBytes(typeface.GlyphOf(cp).rows, typeface.Size()) + ",\n";
+    }
+    return text;
+}
+
+// The widths of the Latin glyphs, 0 for those the Latin font lacks.
+std::string LatinWidths(const Typeface& typeface)
+{
+    std::string text = "{";
+    for (char32_t cp = hangul::FirstLatin; cp <= hangul::LastLatin; ++cp) {
+        text += (cp == hangul::FirstLatin ? "" : ", ")
+            + std::to_string(typeface.Has(cp) ? typeface.GlyphOf(cp).width : 0);
+    }
+    return text + "}";
+}
+
+std::string Source(const Request& request, const Typeface& typeface, const std::string& name, const std::string& file,
     const std::string& header)
 {
+    const Font& font = typeface.Cells();
+    const bool latin = !request.latin.empty();
     const SetTables tables = MakeSetTables();
     std::string text = Preamble(request, font, file) + R"(#include "@HEADER@"
 
@@ -214,7 +248,9 @@ typedef char @NAME@_header_matches[@NAME@_WIDTH == @W@ && @NAME@_HEIGHT == @H@ &
 #define @NAME@_LAST_SYLLABLE @LAST@u
 #define @NAME@_PER_INITIAL @PER_INITIAL@u /* syllables with one initial: vowels x (finals + none) */
 #define @NAME@_PER_VOWEL @PER_VOWEL@u
-#define @NAME@_SPACE @SPACE@u
+#define @NAME@_SPACE @SPACE_CODE@u
+#define @NAME@_FIRST_JAMO @FIRST_JAMO@u
+#define @NAME@_JAMO_COUNT @JAMO_COUNT@u
 #define @NAME@_NOT_A_CHARACTER @NOT_A_CHARACTER@u /* stands for any character drawn as a hollow box */
 
 /* The 360 cells in the reduced font file's layout, @NAME@_GLYPH_BYTES bytes each: 8 initial
@@ -233,6 +269,10 @@ static const uint8_t @NAME@_by_initial[@INITIALS@] @NAME@_FLASH = @BY_INITIAL@;
 /* What the font has no glyph for is drawn as this hollow box. */
 static const uint8_t @NAME@_box[@NAME@_GLYPH_BYTES] @NAME@_FLASH = {@BOX@};
 
+/* The compatibility jamo U+3131-U+3163, stored whole. */
+static const uint8_t @NAME@_jamo[@NAME@_JAMO_COUNT * @NAME@_GLYPH_BYTES] @NAME@_FLASH = {
+@JAMO_LINES@};
+@LATIN_TABLES@
 static const uint8_t *@NAME@_cell(unsigned cell)
 {
     return @NAME@_cells + (size_t)cell * @NAME@_GLYPH_BYTES;
@@ -240,6 +280,11 @@ static const uint8_t *@NAME@_cell(unsigned cell)
 
 int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
 {
+    /* The glyph is the OR of three cells, or of a stored glyph three times. */
+    const uint8_t *first = @NAME@_box;
+    const uint8_t *second;
+    const uint8_t *third;
+    int drawn = 1;
     uint8_t i;
     if (code_point - @NAME@_FIRST_SYLLABLE <= @NAME@_LAST_SYLLABLE - @NAME@_FIRST_SYLLABLE) {
         uint16_t rest = (uint16_t)(code_point - @NAME@_FIRST_SYLLABLE);
@@ -248,9 +293,6 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
         uint8_t sets;
         uint8_t has_final;
         unsigned cell;
-        const uint8_t *first;
-        const uint8_t *second;
-        const uint8_t *third;
         /* Subtracting is quicker than dividing on small processors. */
         while (rest >= @NAME@_PER_INITIAL) {
             rest = (uint16_t)(rest - @NAME@_PER_INITIAL);
@@ -271,24 +313,22 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
         third = @NAME@_cell(cell);
         sets = @NAME@_READ(&@NAME@_by_initial[initial]);
         second = @NAME@_cell(@FIRST_VOWEL@u + ((has_final ? sets >> @VOWEL_BITS@ : sets) & @VOWEL_MASK@u) * @VOWEL_PER_SET@u + vowel + 1u);
-        for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-            glyph[i] = (uint8_t)(@NAME@_READ(first + i) | @NAME@_READ(second + i) | @NAME@_READ(third + i));
+    } else {
+@SPACE@        if (code_point - @NAME@_FIRST_JAMO < @NAME@_JAMO_COUNT) {
+            first = @NAME@_jamo + (size_t)(code_point - @NAME@_FIRST_JAMO) * @NAME@_GLYPH_BYTES;
+        }@LATIN_LOOKUP@ else {
+            drawn = 0;
         }
-        return 1;
-    }
-    if (code_point == @NAME@_SPACE) {
-        for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-            glyph[i] = 0;
-        }
-        return 1;
+        second = first;
+        third = first;
     }
     for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-        glyph[i] = @NAME@_READ(@NAME@_box + i);
+        glyph[i] = (uint8_t)(@NAME@_READ(first + i) | @NAME@_READ(second + i) | @NAME@_READ(third + i));
     }
-    return 0;
+    return drawn;
 }
 
-/* The next character of the text, which it steps past. Characters past
+@ADVANCE_FUNCTION@/* The next character of the text, which it steps past. Characters past
    U+FFFF and bad sequences (a byte that cannot start one, or the longest start
    of a valid sequence that is cut short) are one NOT_A_CHARACTER each: all are
    drawn as hollow boxes, so 16 bits are enough. */
@@ -336,9 +376,10 @@ int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, 
     const unsigned char *text = (const unsigned char *)utf8;
     uint8_t glyph[@NAME@_GLYPH_BYTES];
     while (*text != 0) {
+        const uint16_t code_point = @NAME@_next(&text);
         int row;
         int column;
-        @NAME@_glyph(@NAME@_next(&text), glyph);
+        @NAME@_glyph(code_point, glyph);
         for (row = 0; row < @NAME@_HEIGHT; row++) {
             const uint8_t *byte = glyph + row * @NAME@_ROW_BYTES;
             uint8_t mask = 0x80u;
@@ -353,7 +394,7 @@ int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, 
                 }
             }
         }
-        x += @NAME@_WIDTH;
+        x += @ADVANCE@;
     }
     return x;
 }
@@ -391,7 +432,7 @@ int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y,
     ReplaceAll(text, "@PER_INITIAL@", std::to_string(hangul::Vowels * (hangul::Finals + 1)));
     ReplaceAll(text, "@PER_VOWEL@", std::to_string(hangul::Finals + 1));
     ReplaceAll(text, "@FIRST_FINAL@", std::to_string(hangul::FinalGroup.firstCell));
-    ReplaceAll(text, "@SPACE@", Hex(Space));
+    ReplaceAll(text, "@SPACE_CODE@", Hex(Space));
     ReplaceAll(text, "@NOT_A_CHARACTER@", Hex(NotACharacter));
     ReplaceAll(text, "@CELL_BYTES@", std::to_string(hangul::EncodeCells(font).size()));
     ReplaceAll(text, "@VOWELS@", std::to_string(hangul::Vowels));
@@ -408,7 +449,58 @@ int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y,
     ReplaceAll(text, "@FIRST_VOWEL@", std::to_string(hangul::VowelGroup.firstCell));
     ReplaceAll(text, "@VOWEL_PER_SET@", std::to_string(hangul::VowelGroup.cellsPerSet));
     ReplaceAll(text, "@FINAL_PER_SET@", std::to_string(hangul::FinalGroup.cellsPerSet));
-    ReplaceAll(text, "@BOX@", BoxBytes(font));
+    ReplaceAll(text, "@SPACE@", latin ? "" : R"(        if (code_point == @NAME@_SPACE) {
+            for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
+                glyph[i] = 0;
+            }
+            return 1;
+        }
+)");
+    ReplaceAll(text, "@LATIN_TABLES@",
+        latin ? R"(
+/* The Latin glyphs U+0020-U+007E, stored whole, each from the cell's left edge. */
+#define @NAME@_FIRST_LATIN @FIRST_LATIN@u
+#define @NAME@_LATIN_COUNT @LATIN_COUNT@u
+static const uint8_t @NAME@_latin[@NAME@_LATIN_COUNT * @NAME@_GLYPH_BYTES] @NAME@_FLASH = {
+@LATIN_LINES@};
+/* Each Latin glyph's width, 0 where the Latin font has none. */
+static const uint8_t @NAME@_latin_width[@NAME@_LATIN_COUNT] @NAME@_FLASH = @LATIN_WIDTHS@;
+)"
+              : "");
+    ReplaceAll(text, "@LATIN_LOOKUP@",
+        latin ? R"( else if (code_point - @NAME@_FIRST_LATIN < @NAME@_LATIN_COUNT
+                   && @NAME@_READ(&@NAME@_latin_width[code_point - @NAME@_FIRST_LATIN]) != 0) {
+            first = @NAME@_latin + (size_t)(code_point - @NAME@_FIRST_LATIN) * @NAME@_GLYPH_BYTES;
+        })"
+              : "");
+    ReplaceAll(text, "@ADVANCE_FUNCTION@",
+        latin ? R"(/* How far a glyph moves the pen: a Latin glyph's own width, else the cell's. */
+static int @NAME@_advance(uint16_t code_point)
+{
+    if (code_point - @NAME@_FIRST_LATIN < @NAME@_LATIN_COUNT) {
+        const uint8_t width = @NAME@_READ(&@NAME@_latin_width[code_point - @NAME@_FIRST_LATIN]);
+        if (width != 0) {
+            return width;
+        }
+    }
+    return @NAME@_WIDTH;
+}
+
+)"
+              : "");
+    ReplaceAll(text, "@ADVANCE@", latin ? "@NAME@_advance(code_point)" : "@NAME@_WIDTH");
+    ReplaceAll(text, "@FIRST_LATIN@", Hex(hangul::FirstLatin));
+    ReplaceAll(text, "@LATIN_COUNT@", std::to_string(hangul::LastLatin - hangul::FirstLatin + 1));
+    ReplaceAll(text, "@FIRST_JAMO@", Hex(hangul::FirstCompatibilityJamo));
+    ReplaceAll(
+        text, "@JAMO_COUNT@", std::to_string(hangul::LastCompatibilityJamo - hangul::FirstCompatibilityJamo + 1));
+    ReplaceAll(text, "@BOX@", GlyphBytes(typeface.Box().rows, font.size));
+    ReplaceAll(
+        text, "@JAMO_LINES@", StoredLines(typeface, hangul::FirstCompatibilityJamo, hangul::LastCompatibilityJamo));
+    if (latin) {
+        ReplaceAll(text, "@LATIN_LINES@", StoredLines(typeface, hangul::FirstLatin, hangul::LastLatin));
+        ReplaceAll(text, "@LATIN_WIDTHS@", LatinWidths(typeface));
+    }
     ReplaceAll(text, "@CELLS@", CellLines(font));
     ReplaceAll(text, "@NAME@", name);
     return text;
@@ -451,10 +543,20 @@ void RunC(const Request& request)
     if (request.copyright.find("*/") != std::string::npos) {
         throw hangul::Failure("--copyright text cannot hold */ (it goes into a C comment)", "");
     }
-    const Font font = hangul::LoadFont(request.font, request.size);
+    const Typeface typeface = LoadTypeface(request);
+    for (char32_t cp = hangul::FirstLatin; cp <= hangul::LastLatin; ++cp) {
+        const int width = typeface.GlyphOf(cp).width;
+        if (typeface.Has(cp) && width > typeface.Size().width) {
+            char what[96];
+            std::snprintf(what, sizeof what, "Latin glyph U+%04X is %d pixels wide, wider than the %d-pixel cell",
+                static_cast<unsigned>(cp), width, typeface.Size().width);
+            throw hangul::Failure(what, request.latin);
+        }
+    }
+    const Font& font = typeface.Cells();
     const std::string headerPath = sourcePath.substr(0, sourcePath.size() - 2) + ".h";
     const std::string header = Header(request, font, name, stem + ".h");
-    const std::string source = Source(request, font, name, file, stem + ".h");
+    const std::string source = Source(request, typeface, name, file, stem + ".h");
 
     // The big file first: when it fails nothing has changed. When the header
     // then fails, the source goes back to what it was.

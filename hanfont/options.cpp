@@ -35,7 +35,7 @@ const char* const Usage
       "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
       "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
       "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
-      "       hanfont c     FONT [--size WxH] [--name NAME] [--copyright TEXT] -o NAME.c\n"
+      "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
       "       hanfont --help | --version\n";
 
 const char* const Help = "\n"

@@ -2,7 +2,7 @@
 /* Runs an exported font's functions for c_export_test and prints what they
    give. Built (as C99 and as C++) with -DEXPORT_NAME=name
    -DEXPORT_HEADER="name.h".
-     glyphs                    every syllable, then a few other code points:
+     glyphs                    every syllable, the Latin range, the jamo, a few more:
                                "XXXX R bytes" a line (hex, R the return value)
      draw W H X Y TEXT         NAME_draw into a W x H frame: the returned x,
                                then the frame, '#' and '.' a pixel
@@ -34,22 +34,31 @@ static void set_pixel(int x, int y, void* context)
     }
 }
 
+static void print_glyph(uint32_t code_point)
+{
+    uint8_t glyph[EXPORTED(_GLYPH_BYTES)];
+    const int result = EXPORTED(_glyph)(code_point, glyph);
+    size_t i;
+    printf("%04lX %d ", (unsigned long)code_point, result);
+    for (i = 0; i < sizeof glyph; i++) {
+        printf("%02X", (unsigned)glyph[i]);
+    }
+    printf("\n");
+}
+
 static int glyphs(void)
 {
-    static const uint32_t others[] = {0x20u, 0x0u, 0x41u, 0xABFFu, 0xD7A4u, 0x3131u, 0x10000u, 0x1AC00u, 0xFFFFFFFFu};
-    uint8_t glyph[EXPORTED(_GLYPH_BYTES)];
-    uint32_t code_point;
-    size_t k;
-    for (k = 0; k < 0xD7A4u - 0xAC00u + sizeof others / sizeof others[0]; k++) {
-        size_t i;
-        int result;
-        code_point = k < 0xD7A4u - 0xAC00u ? (uint32_t)(0xAC00u + k) : others[k - (0xD7A4u - 0xAC00u)];
-        result = EXPORTED(_glyph)(code_point, glyph);
-        printf("%04lX %d ", (unsigned long)code_point, result);
-        for (i = 0; i < sizeof glyph; i++) {
-            printf("%02X", (unsigned)glyph[i]);
-        }
-        printf("\n");
+    /* Runs of code points: every syllable, the Latin range, the jamo, and
+       single ones around and past them. */
+    static const uint32_t runs[][2] = {{0xAC00u, 0xD7A3u}, {0x20u, 0x7Eu}, {0x3131u, 0x3163u}, {0x0u, 0x0u},
+        {0x1Fu, 0x1Fu}, {0x7Fu, 0x7Fu}, {0x3130u, 0x3130u}, {0x3164u, 0x3164u}, {0xABFFu, 0xABFFu}, {0xD7A4u, 0xD7A4u},
+        {0xFFFDu, 0xFFFDu}, {0x10000u, 0x10000u}, {0x1AC00u, 0x1AC00u}, {0xFFFFFFFFu, 0xFFFFFFFFu}};
+    size_t run;
+    for (run = 0; run < sizeof runs / sizeof runs[0]; run++) {
+        uint32_t code_point = runs[run][0];
+        do {
+            print_glyph(code_point);
+        } while (code_point++ != runs[run][1]);
     }
     return 0;
 }

@@ -13,7 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "hangul/bitmapfont.hpp"
+#include "hangul/font.hpp"
 #include "hangul/layout.hpp"
+#include "hangul/typeface.hpp"
 #include "support.hpp"
 
 using testsupport::Bytes;
@@ -28,6 +31,7 @@ const std::string Hanfont = HANFONT_PATH;
 const std::string Glyrelay = GLYRELAY_PATH;
 const std::string Pixpare = PIXPARE_PATH;
 const std::string Sample = SAMPLE_FONT;
+const std::string SampleAscii = SAMPLE_ASCII;
 const std::string Driver = DRIVER_SOURCE;
 const std::string Firmware = FIRMWARE_SOURCE;
 const std::string Example = EXAMPLE_SOURCE;
@@ -48,12 +52,21 @@ struct Size {
 
 using Glyph = std::vector<std::uint16_t>; // rows, column 0 at bit 15
 
+// A glyph and how far it moves the pen.
+struct Drawn {
+    Glyph rows;
+    int width;
+};
+
 // The font's cells read straight from its file, and glyphs composed from
-// them by the layout's rules.
+// them by the layout's rules; the jamo and Latin glyphs as the library's
+// typeface gives them to every export.
 class Reference {
 public:
-    Reference(const std::string& path, Size size)
+    Reference(const std::string& path, Size size, const std::string& latin = "")
         : size_(size)
+        , typeface_(hangul::LoadFont(path, hangul::CellSize {size.width, size.height}))
+        , latin_(!latin.empty())
     {
         const Bytes data = ReadFile(path);
         const std::size_t rowBytes = size.RowBytes();
@@ -61,34 +74,48 @@ public:
         for (std::size_t at = 0; at + rowBytes <= data.size(); at += rowBytes) {
             rows_.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
         }
+        if (latin_) {
+            typeface_.AddLatin(hangul::ReadBitmapFont(latin), latin);
+        }
     }
 
-    // A syllable, the blank space, or a hollow box: top and bottom rows
-    // full, the first and last column between.
-    Glyph Of(char32_t codePoint) const
+    // Whether the export has a glyph of its own for the code point.
+    bool Has(char32_t codePoint) const
+    {
+        const bool jamo = codePoint >= 0x3131 && codePoint <= 0x3163;
+        const bool latin = codePoint >= 0x20 && codePoint <= 0x7E && typeface_.Has(codePoint);
+        return hangul::Decompose(codePoint) || jamo || (latin_ ? latin : codePoint == U' ');
+    }
+
+    // A syllable, a jamo or Latin glyph, the blank space, or a hollow box:
+    // top and bottom rows full, the first and last column between.
+    Drawn Of(char32_t codePoint) const
     {
         const auto height = static_cast<std::size_t>(size_.height);
-        Glyph glyph(height, 0);
-        if (codePoint == U' ') {
-            return glyph;
-        }
-        const auto jamo = hangul::Decompose(codePoint);
-        if (!jamo) {
+        Drawn drawn {Glyph(height, 0), size_.width};
+        if (!Has(codePoint)) {
             const auto full = static_cast<std::uint16_t>(0xFFFF0000U >> size_.width);
             for (std::size_t r = 0; r < height; ++r) {
-                glyph[r] = r == 0 || r + 1 == height
+                drawn.rows[r] = r == 0 || r + 1 == height
                     ? full
                     : static_cast<std::uint16_t>(0x8000U | 0x8000U >> (size_.width - 1));
             }
-            return glyph;
+            return drawn;
+        }
+        const auto jamo = hangul::Decompose(codePoint);
+        if (!jamo) {
+            const hangul::Glyph glyph = typeface_.GlyphOf(codePoint);
+            drawn.rows.assign(glyph.rows.begin(), glyph.rows.begin() + size_.height);
+            drawn.width = glyph.width;
+            return drawn;
         }
         const auto cells = hangul::CellsOf(*jamo);
         for (int cell : {cells.initial, cells.vowel, cells.final}) {
             for (std::size_t r = 0; cell >= 0 && r < height; ++r) {
-                glyph[r] |= rows_[static_cast<std::size_t>(cell) * height + r];
+                drawn.rows[r] |= rows_[static_cast<std::size_t>(cell) * height + r];
             }
         }
-        return glyph;
+        return drawn;
     }
 
     // The glyph's bytes as the exported code lays them out.
@@ -105,40 +132,35 @@ public:
     }
 
     // What the driver prints for a frame: the end x, then '#' and '.' rows.
-    std::string Frame(int width, int height, int x, int y, const std::vector<Glyph>& glyphs) const
+    std::string Frame(int width, int height, int x, int y, const std::u32string& text) const
     {
         std::vector<std::string> rows(
             static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
-        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        for (char32_t ch : text) {
+            const Drawn drawn = Of(ch);
             for (int r = 0; r < size_.height; ++r) {
                 for (int c = 0; c < size_.width; ++c) {
-                    const int px = x + static_cast<int>(g) * size_.width + c;
+                    const int px = x + c;
                     const int py = y + r;
-                    if ((glyphs[g][static_cast<std::size_t>(r)] & 0x8000U >> c) != 0 && px >= 0 && px < width && py >= 0
-                        && py < height) {
+                    if ((drawn.rows[static_cast<std::size_t>(r)] & 0x8000U >> c) != 0 && px >= 0 && px < width
+                        && py >= 0 && py < height) {
                         rows[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = '#';
                     }
                 }
             }
+            x += drawn.width;
         }
-        std::string text = std::to_string(x + static_cast<int>(glyphs.size()) * size_.width) + "\n";
+        std::string out = std::to_string(x) + "\n";
         for (const auto& row : rows) {
-            text += row + "\n";
+            out += row + "\n";
         }
-        return text;
-    }
-
-    std::vector<Glyph> Of(const std::u32string& text) const
-    {
-        std::vector<Glyph> glyphs;
-        for (char32_t ch : text) {
-            glyphs.push_back(Of(ch));
-        }
-        return glyphs;
+        return out;
     }
 
 private:
     Size size_;
+    hangul::Typeface typeface_;
+    bool latin_;
     std::vector<std::uint16_t> rows_; // cell after cell, height rows each
 };
 
@@ -176,6 +198,24 @@ std::string FindProgram(const std::string& name)
         }
     }
     return "";
+}
+
+// The code points the driver's glyphs mode prints, in its order.
+std::vector<char32_t> DriverCodePoints()
+{
+    std::vector<char32_t> codes;
+    const std::vector<std::pair<char32_t, char32_t>> runs {{0xAC00, 0xD7A3}, {0x20, 0x7E}, {0x3131, 0x3163}, {0, 0},
+        {0x1F, 0x1F}, {0x7F, 0x7F}, {0x3130, 0x3130}, {0x3164, 0x3164}, {0xABFF, 0xABFF}, {0xD7A4, 0xD7A4},
+        {0xFFFD, 0xFFFD}, {0x10000, 0x10000}, {0x1AC00, 0x1AC00}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const auto& [first, last] : runs) {
+        for (char32_t cp = first;; ++cp) {
+            codes.push_back(cp);
+            if (cp == last) {
+                break;
+            }
+        }
+    }
+    return codes;
 }
 
 std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& second)
@@ -247,16 +287,10 @@ TEST_P(CExportSizes, ComposesEverySyllableAsTheLayoutDoesInCAndCxx)
     Export(font, size, name);
     const Reference reference(font, size);
     std::string expected;
-    std::vector<char32_t> codes;
-    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-        codes.push_back(cp);
-    }
-    codes.insert(codes.end(), {0x20, 0x0, 0x41, 0xABFF, 0xD7A4, 0x3131, 0x10000, 0x1AC00, 0xFFFFFFFF});
-    for (char32_t cp : codes) {
+    for (char32_t cp : DriverCodePoints()) {
         char head[32];
-        const bool drawn = hangul::Decompose(cp) || cp == U' ';
-        std::snprintf(head, sizeof head, "%04lX %d ", static_cast<unsigned long>(cp), drawn ? 1 : 0);
-        expected += head + HexOf(reference.BytesOf(reference.Of(cp))) + "\n";
+        std::snprintf(head, sizeof head, "%04lX %d ", static_cast<unsigned long>(cp), reference.Has(cp) ? 1 : 0);
+        expected += head + HexOf(reference.BytesOf(reference.Of(cp).rows)) + "\n";
     }
     for (const auto& [compiler, flags] : {std::pair {CCompiler, CFlags}, std::pair {CxxCompiler, CxxFlags}}) {
         const auto run = RunProgram(Build(compiler, flags, name, "driver"), {"glyphs"});
@@ -293,7 +327,7 @@ TEST_F(CExport, DrawsAsHanfontTextDoesAndClipsAtEveryEdge)
              Case {33, 0}, Case {0, 9}, Case {-70, 0}}) {
         const std::vector<std::string> args {
             std::to_string(frameWidth), std::to_string(frameHeight), std::to_string(at.x), std::to_string(at.y), Line};
-        const std::string expected = reference.Frame(frameWidth, frameHeight, at.x, at.y, reference.Of(LineCodes));
+        const std::string expected = reference.Frame(frameWidth, frameHeight, at.x, at.y, LineCodes);
         EXPECT_EQ(RunProgram(driver, Join({"draw"}, args)).out, expected) << at.x << "," << at.y;
         EXPECT_EQ(RunProgram(driver, Join({"pixels"}, args)).out, expected) << at.x << "," << at.y;
     }
@@ -322,8 +356,40 @@ TEST_F(CExport, DrawsAHollowBoxForEachBadUtf8Sequence)
     };
     for (const Case& c : cases) {
         const auto run = RunProgram(driver, {"draw", "100", "12", "0", "0", c.utf8});
-        EXPECT_EQ(run.out, reference.Frame(100, 12, 0, 0, reference.Of(c.drawn))) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(run.out, reference.Frame(100, 12, 0, 0, c.drawn)) << testing::PrintToString(c.utf8);
     }
+}
+
+TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
+{
+    const Size size {16, 16};
+    const std::string font = SampleFont(size);
+    Export(font, size, "latin", {"--latin", SampleAscii});
+    const std::string driver = Build(CCompiler, CFlags, "latin", "driver");
+    const Reference reference(font, size, SampleAscii);
+
+    std::string expected;
+    for (char32_t cp : DriverCodePoints()) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%04lX %d ", static_cast<unsigned long>(cp), reference.Has(cp) ? 1 : 0);
+        expected += head + HexOf(reference.BytesOf(reference.Of(cp).rows)) + "\n";
+    }
+    EXPECT_EQ(RunProgram(driver, {"glyphs"}).out, expected);
+
+    // Mixed text as hanfont text draws it; the pen moves 8 for each Latin
+    // glyph of the sample, 16 for the rest.
+    const std::string mixed = "온도 23.5 C, ㅋㅋ";
+    const auto text = RunProgram(Hanfont, {"text", font, "--latin", SampleAscii, "--ascii", mixed});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const int width = 4 * 16 + 9 * 8;
+    ASSERT_EQ(text.out.find('\n'), static_cast<std::size_t>(width));
+    for (const char* mode : {"draw", "pixels"}) {
+        EXPECT_EQ(RunProgram(driver, {mode, std::to_string(width), "16", "0", "0", mixed}).out,
+            std::to_string(width) + "\n" + text.out)
+            << mode;
+    }
+    EXPECT_EQ(RunProgram(driver, {"draw", "50", "10", "-7", "-3", mixed}).out,
+        reference.Frame(50, 10, -7, -3, U"온도 23.5 C, ㅋㅋ"));
 }
 
 TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
@@ -395,6 +461,15 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
     }
+    // Latin glyphs 8 pixels wide cannot go into a cell of 7.
+    const std::string narrow = dir.Path("narrow.fnt");
+    ASSERT_EQ(RunProgram(Pixpare, {font, narrow, "7", "16"}).status, 0);
+    const auto wide = RunProgram(Hanfont, {"c", narrow, "--size", "7x16", "--latin", SampleAscii, "-o", out});
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(
+        wide.err, "hanfont: Latin glyph U+0020 is 8 pixels wide, wider than the 7-pixel cell: " + SampleAscii + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
+
     const auto noOutput = RunProgram(Hanfont, {"c", font});
     EXPECT_EQ(noOutput.status, 1);
     EXPECT_EQ(noOutput.err.substr(0, noOutput.err.find('\n') + 1), "hanfont: c needs -o NAME.c and takes no --scale\n");
@@ -478,7 +553,7 @@ TEST_F(CExport, ComposesOnAnEmulatedAtmega328pAsOnTheHost)
     const Reference reference(font, size);
     Bytes all;
     for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-        const Bytes bytes = reference.BytesOf(reference.Of(cp));
+        const Bytes bytes = reference.BytesOf(reference.Of(cp).rows);
         all.insert(all.end(), bytes.begin(), bytes.end());
     }
     char checksum[16];
