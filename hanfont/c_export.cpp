@@ -284,10 +284,12 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
     const uint8_t *first = @NAME@_box;
     const uint8_t *second;
     const uint8_t *third;
+    /* Nothing past U+FFFF has a glyph: 16 bits do for the rest. */
+    const uint16_t code = code_point > 0xFFFFu ? @NAME@_NOT_A_CHARACTER : (uint16_t)code_point;
     int drawn = 1;
     uint8_t i;
-    if (code_point - @NAME@_FIRST_SYLLABLE <= @NAME@_LAST_SYLLABLE - @NAME@_FIRST_SYLLABLE) {
-        uint16_t rest = (uint16_t)(code_point - @NAME@_FIRST_SYLLABLE);
+    if ((uint16_t)(code - @NAME@_FIRST_SYLLABLE) <= @NAME@_LAST_SYLLABLE - @NAME@_FIRST_SYLLABLE) {
+        uint16_t rest = (uint16_t)(code - @NAME@_FIRST_SYLLABLE);
         uint8_t initial = 0;
         uint8_t vowel = 0;
         uint8_t sets;
@@ -314,8 +316,8 @@ int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
         sets = @NAME@_READ(&@NAME@_by_initial[initial]);
         second = @NAME@_cell(@FIRST_VOWEL@u + ((has_final ? sets >> @VOWEL_BITS@ : sets) & @VOWEL_MASK@u) * @VOWEL_PER_SET@u + vowel + 1u);
     } else {
-@SPACE@        if (code_point - @NAME@_FIRST_JAMO < @NAME@_JAMO_COUNT) {
-            first = @NAME@_jamo + (size_t)(code_point - @NAME@_FIRST_JAMO) * @NAME@_GLYPH_BYTES;
+@SPACE@        if ((uint16_t)(code - @NAME@_FIRST_JAMO) < @NAME@_JAMO_COUNT) {
+            first = @NAME@_jamo + (size_t)(code - @NAME@_FIRST_JAMO) * @NAME@_GLYPH_BYTES;
         }@LATIN_LOOKUP@ else {
             drawn = 0;
         }
@@ -449,7 +451,7 @@ int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y,
     ReplaceAll(text, "@FIRST_VOWEL@", std::to_string(hangul::VowelGroup.firstCell));
     ReplaceAll(text, "@VOWEL_PER_SET@", std::to_string(hangul::VowelGroup.cellsPerSet));
     ReplaceAll(text, "@FINAL_PER_SET@", std::to_string(hangul::FinalGroup.cellsPerSet));
-    ReplaceAll(text, "@SPACE@", latin ? "" : R"(        if (code_point == @NAME@_SPACE) {
+    ReplaceAll(text, "@SPACE@", latin ? "" : R"(        if (code == @NAME@_SPACE) {
             for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
                 glyph[i] = 0;
             }
@@ -468,9 +470,9 @@ static const uint8_t @NAME@_latin_width[@NAME@_LATIN_COUNT] @NAME@_FLASH = @LATI
 )"
               : "");
     ReplaceAll(text, "@LATIN_LOOKUP@",
-        latin ? R"( else if (code_point - @NAME@_FIRST_LATIN < @NAME@_LATIN_COUNT
-                   && @NAME@_READ(&@NAME@_latin_width[code_point - @NAME@_FIRST_LATIN]) != 0) {
-            first = @NAME@_latin + (size_t)(code_point - @NAME@_FIRST_LATIN) * @NAME@_GLYPH_BYTES;
+        latin ? R"( else if ((uint16_t)(code - @NAME@_FIRST_LATIN) < @NAME@_LATIN_COUNT
+                   && @NAME@_READ(&@NAME@_latin_width[code - @NAME@_FIRST_LATIN]) != 0) {
+            first = @NAME@_latin + (size_t)(code - @NAME@_FIRST_LATIN) * @NAME@_GLYPH_BYTES;
         })"
               : "");
     ReplaceAll(text, "@ADVANCE_FUNCTION@",
