@@ -367,6 +367,9 @@ TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
     Export(font, size, "latin", {"--latin", SampleAscii});
     const std::string driver = Build(CCompiler, CFlags, "latin", "driver");
     const Reference reference(font, size, SampleAscii);
+    const Bytes header = ReadFile(dir.Path("latin.h"));
+    EXPECT_NE(std::string(header.begin(), header.end()).find("   Latin glyphs from: unifont-ascii.hex.\n"),
+        std::string::npos);
 
     std::string expected;
     for (char32_t cp : DriverCodePoints()) {
