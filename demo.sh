@@ -1,7 +1,9 @@
 #!/bin/sh
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
-# 10x12 and 8x14, show a line of composed Hangul at each size, and write
-# PNG sheets of all three fonts.
+# 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
+# sheets of all three fonts, export the 16x16 one with its ASCII
+# companion as BDF and OpenType bitmap fonts, and the 10x12 one as C, which
+# an example draws into a frame buffer.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -22,10 +24,23 @@ for size in 16x16 10x12 8x14; do
 done
 echo "PNG sheets: $out/sheet16x16.png $out/sheet10x12.png $out/sheet8x14.png"
 
+# The sample's licence line (samples/README.md) goes into the exported fonts.
+licence="Glyphs from GNU Unifont 15.0.01 (Roman Czyborra, Paul Hardy and contributors);\
+ GPL-2.0-or-later with the GNU font embedding exception, or OFL-1.1"
+latin=samples/unifont-ascii.hex
+echo
+echo "16x16 with $latin:"
+"$build/hanfont/hanfont" text "$out/unifont16x16.fnt" --latin "$latin" "온도 23.5 C, ㅋㅋ"
+for format in bdf otb; do
+  "$build/hanfont/hanfont" "$format" "$out/unifont16x16.fnt" --latin "$latin" --family HanfontUnifont \
+    --copyright "$licence" -o "$out/unifont16.$format"
+done
+echo "Fonts: $out/unifont16.bdf $out/unifont16.otb"
+
 # The 10x12 sample as C for a microcontroller, and the example that draws a
 # line of it into a 128x64 frame buffer.
 "$build/hanfont/hanfont" c "$out/unifont10x12.fnt" --size 10x12 -o "$out/hangul.c" \
-  --copyright "GNU Unifont by Roman Czyborra, Paul Hardy and contributors: GPL-2.0-or-later with the font embedding exception, or OFL-1.1 (see samples/README.md)"
+  --copyright "$licence"
 echo "C export: $out/hangul.c $out/hangul.h"
 if command -v cc > /dev/null; then
   cc -std=c99 -Wall -Wextra -pedantic -I "$out" examples/hangul_frame.c "$out/hangul.c" -o "$out/hangul_frame"

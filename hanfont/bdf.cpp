@@ -15,9 +15,6 @@ namespace {
 constexpr int Resolution = 72; // at 72 dpi a point is a pixel
 constexpr int Scalable = 1000; // SWIDTH is in thousandths of the point size
 constexpr int Tenths = 10;
-// The most a glyph's lines take besides its rows: STARTCHAR uniXXXX,
-// ENCODING 65533, SWIDTH 1000 0, DWIDTH 16 0, BBX 16 16 0 -16, BITMAP, ENDCHAR.
-constexpr std::size_t GlyphHead = 18 + 15 + 14 + 12 + 18 + 7 + 8;
 
 // Two hex digits for every byte value, so a row is copied, not formatted.
 constexpr std::array<char, 512> HexPairs = [] {
@@ -30,17 +27,22 @@ constexpr std::array<char, 512> HexPairs = [] {
     return pairs;
 }();
 
-// The text of a BDF file, put through a cursor into a buffer sized in advance.
+// The text of a BDF file, gathered in a buffer of fixed size that goes to
+// the stream whenever a piece would not fit.
 class Writer {
 public:
-    explicit Writer(std::size_t capacity)
-        : text_(capacity, '\0')
-        , at_(text_.data())
+    explicit Writer(std::FILE* out)
+        : out_(out)
+        , buffer_(Chunk)
+        , at_(buffer_.data())
     {
     }
+    ~Writer() { Flush(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     Writer& operator<<(const std::string& piece) { return Put(piece.data(), piece.size()); }
-    Writer& operator<<(const char* piece) { return Put(piece, std::strlen(piece)); }
+    template <std::size_t N> Writer& operator<<(const char (&piece)[N]) { return Put(piece, N - 1); }
     Writer& operator<<(long number)
     {
         char digits[24];
@@ -62,10 +64,12 @@ public:
 
     Writer& Put(const char* piece, std::size_t length)
     {
-        if (static_cast<std::size_t>(text_.data() + text_.size() - at_) < length + RowSpace) {
-            const std::size_t used = Used();
-            text_.resize(2 * text_.size() + length + RowSpace);
-            at_ = text_.data() + used;
+        if (length > Room()) {
+            Flush();
+            if (length > Chunk) {
+                std::fwrite(piece, 1, length, out_);
+                return *this;
+            }
         }
         std::memcpy(at_, piece, length);
         at_ += length;
@@ -82,30 +86,33 @@ public:
     // One line a row: one or two bytes of the row as hex digits.
     void Rows(const hangul::Rows& rows, int height, int bytes)
     {
-        Put("", 0); // room for the rows below
+        if (Room() < RowsSpace) {
+            Flush();
+        }
         for (int r = 0; r < height; ++r) {
             const unsigned row = rows[static_cast<std::size_t>(r)];
-            Put(&HexPairs[2 * (row >> 8)], 2);
-            if (bytes == 2) {
-                Put(&HexPairs[2 * (row & 0xFF)], 2);
-            }
+            std::memcpy(at_, &HexPairs[2 * (row >> 8)], 2);
+            std::memcpy(at_ + 2, &HexPairs[2 * (row & 0xFF)], 2);
+            at_ += 2 * bytes;
             *at_++ = '\n';
         }
     }
 
-    std::string Text()
+    void Flush()
     {
-        text_.resize(Used());
-        return std::move(text_);
+        std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(at_ - buffer_.data()), out_);
+        at_ = buffer_.data();
     }
 
 private:
-    // Room kept past every piece for a glyph's rows: 16 lines of 4 digits.
-    static constexpr std::size_t RowSpace = hangul::CellSide * 5;
+    static constexpr std::size_t Chunk = 1 << 16;
+    // The most a glyph's rows take: 16 lines of 4 digits.
+    static constexpr std::size_t RowsSpace = hangul::CellSide * 5;
 
-    std::size_t Used() const { return static_cast<std::size_t>(at_ - text_.data()); }
+    std::size_t Room() const { return static_cast<std::size_t>(buffer_.data() + buffer_.size() - at_); }
 
-    std::string text_;
+    std::FILE* out_;
+    std::vector<char> buffer_;
     char* at_;
 };
 
@@ -121,15 +128,14 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-std::string BdfFont(const hangul::Typeface& typeface, const std::string& family, const std::string& copyright)
+void WriteBdf(
+    std::FILE* stream, const hangul::Typeface& typeface, const std::string& family, const std::string& copyright)
 {
     const ExportSet set = ExportGlyphs(typeface);
     const int height = typeface.Size().height;
     const int descent = typeface.Descent();
     const char* spacing = set.oneWidth ? "C" : "P";
-    const std::size_t capacity
-        = 2048 + 4 * copyright.size() + set.glyphs.size() * (GlyphHead + static_cast<std::size_t>(height) * 5);
-    Writer out(capacity);
+    Writer out(stream);
 
     std::vector<std::string> properties = {
         "FOUNDRY \"hanfont\"",
@@ -161,7 +167,7 @@ std::string BdfFont(const hangul::Typeface& typeface, const std::string& family,
     for (const std::string& property : properties) {
         out << property << "\n";
     }
-    out << "ENDPROPERTIES\nCHARS " << static_cast<long>(set.glyphs.size()) << "\n";
+    out << "ENDPROPERTIES\nCHARS " << static_cast<long>(set.codePoints.size()) << "\n";
 
     // The lines from SWIDTH to BITMAP, one for each width there is.
     std::array<std::string, hangul::CellSide + 1> metrics;
@@ -170,25 +176,27 @@ std::string BdfFont(const hangul::Typeface& typeface, const std::string& family,
             + " 0\nDWIDTH " + std::to_string(width) + " 0\nBBX " + std::to_string(width) + " " + std::to_string(height)
             + " 0 " + std::to_string(-descent) + "\nBITMAP\n";
     }
-    for (const ExportGlyph& entry : set.glyphs) {
-        const int width = entry.glyph.width;
-        if (entry.codePoint == U' ') {
+    for (char32_t cp : set.codePoints) {
+        const hangul::Glyph glyph = typeface.GlyphOf(cp);
+        const int width = glyph.width;
+        if (cp == U' ') {
             out << "STARTCHAR space\nENCODING 32\n";
         } else {
-            out.Put("STARTCHAR uni", 13).Hex4(entry.codePoint)
-                << "\nENCODING " << static_cast<long>(entry.codePoint) << "\n";
+            out.Put("STARTCHAR uni", 13).Hex4(cp) << "\nENCODING " << static_cast<long>(cp) << "\n";
         }
         out << metrics[static_cast<std::size_t>(width)];
-        out.Rows(entry.glyph.rows, height, (width + 7) / 8);
+        out.Rows(glyph.rows, height, (width + 7) / 8);
         out << "ENDCHAR\n";
     }
     out << "ENDFONT\n";
-    return out.Text();
 }
 
 void RunBdf(const Request& request)
 {
-    WriteOutput(request.output, "BDF font", BdfFont(LoadTypeface(request), FamilyOf(request), request.copyright));
+    const hangul::Typeface typeface = LoadTypeface(request);
+    const std::string family = FamilyOf(request);
+    WriteOutput(
+        request.output, "BDF font", [&](std::FILE* stream) { WriteBdf(stream, typeface, family, request.copyright); });
 }
 
 } // namespace hanfont

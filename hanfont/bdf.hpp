@@ -3,15 +3,18 @@
 #ifndef HANFONT_BDF_HPP
 #define HANFONT_BDF_HPP
 
+#include <cstdio>
 #include <string>
 
 #include "hangul/typeface.hpp"
 
 namespace hanfont {
 
-// The BDF font's bytes; family names it in the font's properties, copyright
-// (may be empty) is its COPYRIGHT and NOTICE.
-std::string BdfFont(const hangul::Typeface& typeface, const std::string& family, const std::string& copyright);
+// Writes the BDF font on stream (errors stay in the stream's flag); family
+// names it in the font's properties, copyright (may be empty) is its
+// COPYRIGHT and NOTICE.
+void WriteBdf(
+    std::FILE* stream, const hangul::Typeface& typeface, const std::string& family, const std::string& copyright);
 
 } // namespace hanfont
 

@@ -11,6 +11,8 @@ void RunSheet(const Request& request);
 void RunText(const Request& request);
 void RunBdf(const Request& request);
 void RunOtb(const Request& request);
+void RunImport(const Request& request);
+void RunConvert(const Request& request);
 void RunC(const Request& request);
 
 } // namespace hanfont

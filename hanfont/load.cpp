@@ -37,17 +37,16 @@ std::string FamilyOf(const Request& request)
 ExportSet ExportGlyphs(const hangul::Typeface& typeface)
 {
     ExportSet set;
-    const std::vector<char32_t> codePoints = typeface.CodePoints();
-    set.glyphs.reserve(codePoints.size());
+    set.codePoints = typeface.CodePoints();
+    const int first = typeface.WidthOf(set.codePoints.front());
     long total = 0;
-    for (char32_t cp : codePoints) {
-        set.glyphs.push_back({cp, typeface.GlyphOf(cp)});
-        const int width = set.glyphs.back().glyph.width;
-        set.oneWidth = set.oneWidth && width == set.glyphs.front().glyph.width;
+    for (char32_t cp : set.codePoints) {
+        const int width = typeface.WidthOf(cp);
+        set.oneWidth = set.oneWidth && width == first;
         set.widest = std::max(set.widest, width);
         total += width;
     }
-    const auto count = static_cast<long>(set.glyphs.size());
+    const auto count = static_cast<long>(set.codePoints.size());
     set.averageTenths = static_cast<int>((total * 10 + count / 2) / count);
     return set;
 }

@@ -19,15 +19,10 @@ hangul::Typeface LoadTypeface(const Request& request);
 // letters and digits only.
 std::string FamilyOf(const Request& request);
 
-struct ExportGlyph {
-    char32_t codePoint;
-    hangul::Glyph glyph;
-};
-
 // What bdf and otb write: every glyph of the typeface in code point order,
 // and facts about their widths.
 struct ExportSet {
-    std::vector<ExportGlyph> glyphs;
+    std::vector<char32_t> codePoints;
     int widest = 0;
     bool oneWidth = true;
     int averageTenths = 0; // the mean width in tenths of a pixel, rounded

@@ -20,6 +20,10 @@ void Run(const hanfont::Request& request)
         return hanfont::RunBdf(request);
     case Command::Otb:
         return hanfont::RunOtb(request);
+    case Command::Import:
+        return hanfont::RunImport(request);
+    case Command::Convert:
+        return hanfont::RunConvert(request);
     case Command::C:
         return hanfont::RunC(request);
     }

@@ -14,20 +14,31 @@ namespace hanfont {
 
 namespace {
 
-constexpr int LargestScale = 64;
-
 struct CommandName {
     const char* name;
     Command command;
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 5> Commands {{
+constexpr std::array<CommandName, 7> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
     {"otb", Command::Otb, 1},
+    {"import", Command::Import, 1},
+    {"convert", Command::Convert, 1},
     {"c", Command::C, 1},
+}};
+
+struct FormatName {
+    const char* name;
+    FontFormat format;
+};
+
+constexpr std::array<FormatName, 3> Formats {{
+    {"full", FontFormat::Full},
+    {"iyagi", FontFormat::Iyagi},
+    {"reduced", FontFormat::Reduced},
 }};
 
 const char* const Usage
@@ -35,6 +46,8 @@ const char* const Usage
       "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
       "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
       "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+      "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+      "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
       "       hanfont --help | --version\n";
 
@@ -47,6 +60,8 @@ const char* const Help = "\n"
                          "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
                          "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
                          "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
+                         "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
+                         "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
@@ -54,8 +69,11 @@ const char* const Help = "\n"
                          "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import and convert write\n"
+                         "                (import: full for 16x16 cells, else reduced)\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), the font (bdf, otb) or C files (c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb), a font\n"
+                         "                (import, convert) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -78,6 +96,16 @@ int ParseScale(const std::string& text)
         UsageError("invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
     }
     return *scale;
+}
+
+FontFormat ParseFormat(const std::string& text)
+{
+    for (const FormatName& format : Formats) {
+        if (text == format.name) {
+            return format.format;
+        }
+    }
+    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
 }
 
 // A family name goes into quoted BDF properties and the XLFD name: printable
@@ -116,6 +144,39 @@ const CommandName& FindCommand(const std::string& word)
     UsageError("unknown command '" + word + "'");
 }
 
+// import and convert: a font file out, in a format that holds its cells.
+void CheckFontWriting(const Request& request)
+{
+    const bool import = request.command == Command::Import;
+    if (!import && request.command != Command::Convert) {
+        if (request.to) {
+            UsageError("--to goes with import and convert");
+        }
+        return;
+    }
+    const std::string name = import ? "import" : "convert";
+    if (request.output.empty()) {
+        UsageError(name + (import ? " needs -o FONT" : " needs -o OUT"));
+    }
+    if (request.scale) {
+        UsageError(name + " takes no --scale" + (import ? "; it finds the sheet's scale" : ""));
+    }
+    if (!import && !request.to) {
+        UsageError("convert needs --to full, iyagi or reduced");
+    }
+    const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
+    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
+    if (request.to == FontFormat::Full && !fullSize) {
+        UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (request.to == FontFormat::Iyagi && !fullSize) {
+        UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (!import && request.to == FontFormat::Reduced && fullSize) {
+        UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
+    }
+}
+
 void CheckCombinations(const Request& request)
 {
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
@@ -141,17 +202,22 @@ void CheckCombinations(const Request& request)
     if (request.command != Command::C && request.name) {
         UsageError("--name goes with c");
     }
+    const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
+    if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf, otb and c");
+    }
+    CheckFontWriting(request);
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, FamilyOption, CopyrightOption, NameOption };
+    enum { ScaleOption = 1000, ToOption, FamilyOption, CopyrightOption, NameOption };
     const option options[] = {{"size", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, ScaleOption}, {"ascii", no_argument, nullptr, 'a'},
-        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
-        {"family", required_argument, nullptr, FamilyOption},
+        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
+        {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+        {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
         {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
         {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
@@ -169,6 +235,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case NameOption:
             request.name = optarg;
+            break;
+        case ToOption:
+            request.to = ParseFormat(optarg);
             break;
         case 'a':
             request.ascii = true;
@@ -202,7 +271,7 @@ Request ParseArguments(int argc, char* argv[])
     request.command = command.command;
     const std::size_t operands = words.size() - 1;
     if (operands < 1) {
-        UsageError("no font given");
+        UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
     }
     if (operands < command.operands) {
         UsageError("no text given");

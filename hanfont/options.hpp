@@ -11,7 +11,14 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Otb, C };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, C };
+
+// The font file formats of the family.
+enum class FontFormat { Full, Iyagi, Reduced };
+
+// The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
+// 16,401 pixels.
+constexpr int LargestScale = 64;
 
 struct Request {
     Command command = Command::Sheet;
@@ -24,6 +31,7 @@ struct Request {
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE
     std::string family; // the exported font's family, empty for one from the file name
+    std::optional<FontFormat> to;
     std::optional<std::string> name; // c: the C identifier the exported names start with
 };
 

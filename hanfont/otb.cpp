@@ -351,7 +351,8 @@ Table Maxp(const Strike& strike)
 Table OS2(const Strike& strike)
 {
     const int em = Units(strike.height);
-    const bool latin = strike.codePoints.front() > U' ';
+    const bool latin = std::any_of(strike.codePoints.begin(), strike.codePoints.end(),
+        [](char32_t cp) { return cp > hangul::FirstLatin && cp <= hangul::LastLatin; });
     std::array<std::uint32_t, 4> ranges {};
     for (int bit : {CompatibilityJamoRange, HangulSyllablesRange, SpecialsRange}) {
         ranges[static_cast<std::size_t>(bit / 32)] |= 1U << (bit % 32);
@@ -482,9 +483,9 @@ void RunOtb(const Request& request)
     const ExportSet set = ExportGlyphs(typeface);
     Strike strike {typeface.Size().height, typeface.Size().height - typeface.Descent(), typeface.Descent(), set.widest,
         set.averageTenths, set.oneWidth, {typeface.Box()}, {}};
-    for (const ExportGlyph& entry : set.glyphs) {
-        strike.glyphs.push_back(entry.glyph);
-        strike.codePoints.push_back(entry.codePoint);
+    strike.codePoints = set.codePoints;
+    for (char32_t cp : set.codePoints) {
+        strike.glyphs.push_back(typeface.GlyphOf(cp));
     }
     const std::string family = FamilyOf(request);
     WriteOutput(request.output, "OpenType font",

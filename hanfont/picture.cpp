@@ -8,49 +8,48 @@ namespace hanfont {
 
 namespace {
 
-constexpr int SlotsPerRow = 28; // the widest glyph set
-
-// A row of the sheet: its name and glyphs.
-struct SheetRow {
-    std::string name;
-    std::vector<Glyph> glyphs;
-};
-
-// The glyph sets in file order, then the extra glyphs as one row.
-std::vector<SheetRow> SheetRows(const Font& font, const std::vector<Glyph>& extra)
-{
-    std::vector<SheetRow> rows;
-    const char* names[] = {"initial", "vowel", "final"};
-    for (std::size_t g = 0; g < hangul::Groups.size(); ++g) {
-        const auto& group = hangul::Groups[g];
-        for (int set = 0; set < group.sets; ++set) {
-            const int first = hangul::FirstCellOfSet(group, set);
-            SheetRow row {std::string(names[g]) + " set " + std::to_string(set) + ": cells " + std::to_string(first)
-                    + "-" + std::to_string(first + group.cellsPerSet - 1),
-                {}};
-            for (int c = first; c < first + group.cellsPerSet; ++c) {
-                row.glyphs.push_back({font.size.width, font.cells[static_cast<std::size_t>(c)]});
-            }
-            rows.push_back(row);
-        }
-    }
-    if (!extra.empty()) {
-        rows.push_back({"Latin", extra});
-    }
-    return rows;
-}
-
-// Columns of the widest glyph.
-int WidestGlyph(const Font& font, const std::vector<Glyph>& extra)
+// The widest glyph's width, at least the cell's.
+int WidestGlyph(const Font& font, const std::vector<Glyph>& latin)
 {
     int widest = font.size.width;
-    for (const Glyph& glyph : extra) {
+    for (const Glyph& glyph : latin) {
         widest = std::max(widest, glyph.width);
     }
     return widest;
 }
 
+// The glyphs of a sheet row: a set's cells, or SheetSlots Latin glyphs.
+std::vector<Glyph> RowGlyphs(const Font& font, const std::vector<Glyph>& latin, int row)
+{
+    const auto spans = SetSpans();
+    if (row < hangul::SetCount) {
+        const SetSpan& span = spans[static_cast<std::size_t>(row)];
+        std::vector<Glyph> glyphs;
+        for (int c = span.firstCell; c < span.firstCell + span.cells; ++c) {
+            glyphs.push_back({font.size.width, font.cells[static_cast<std::size_t>(c)]});
+        }
+        return glyphs;
+    }
+    const auto first = static_cast<std::size_t>(row - hangul::SetCount) * SheetSlots;
+    const auto last = std::min(latin.size(), first + SheetSlots);
+    return {latin.begin() + static_cast<std::ptrdiff_t>(first), latin.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
 } // namespace
+
+std::vector<SetSpan> SetSpans()
+{
+    std::vector<SetSpan> spans;
+    const char* names[] = {"initial", "vowel", "final"};
+    for (std::size_t g = 0; g < hangul::Groups.size(); ++g) {
+        const auto& group = hangul::Groups[g];
+        for (int set = 0; set < group.sets; ++set) {
+            spans.push_back({hangul::FirstCellOfSet(group, set), group.cellsPerSet,
+                std::string(names[g]) + " set " + std::to_string(set)});
+        }
+    }
+    return spans;
+}
 
 void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale)
 {
@@ -75,17 +74,16 @@ Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, i
     glyphs.reserve(text.size());
     int longest = 0;
     int current = 0;
-    int lines = 1;
     for (char32_t ch : text) {
         if (ch == U'\n') {
             current = 0;
-            ++lines;
             continue;
         }
         glyphs.push_back(typeface.GlyphOf(ch));
         current += glyphs.back().width;
         longest = std::max(longest, current);
     }
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), U'\n')) + 1;
     const int height = typeface.Size().height;
     Picture picture(longest * scale, lines * height * scale);
     int x = 0;
@@ -104,29 +102,19 @@ Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, i
     return picture;
 }
 
-Picture SheetPicture(const Font& font, const std::vector<Glyph>& extra, int scale)
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale)
 {
-    const int slotWidth = WidestGlyph(font, extra) * scale + 1;
-    const int slotHeight = font.size.height * scale + 1;
-    // Each sheet row in lines of at most SlotsPerRow glyphs.
-    std::vector<std::vector<Glyph>> lines;
-    for (const SheetRow& row : SheetRows(font, extra)) {
-        for (std::size_t first = 0; first < row.glyphs.size(); first += SlotsPerRow) {
-            const auto end
-                = row.glyphs.begin() + static_cast<std::ptrdiff_t>(std::min(row.glyphs.size(), first + SlotsPerRow));
-            lines.emplace_back(row.glyphs.begin() + static_cast<std::ptrdiff_t>(first), end);
-        }
-    }
-    const int lineCount = static_cast<int>(lines.size());
-    Picture picture(1 + SlotsPerRow * slotWidth, 1 + lineCount * slotHeight, Pixel::Grid);
-    for (int line = 0; line < lineCount; ++line) {
-        const auto& glyphs = lines[static_cast<std::size_t>(line)];
-        for (int slot = 0; slot < SlotsPerRow; ++slot) {
-            const int left = 1 + slot * slotWidth;
-            const int top = 1 + line * slotHeight;
+    const int latinRows = static_cast<int>((latin.size() + SheetSlots - 1) / SheetSlots);
+    const SheetLayout layout {font.size, scale, latinRows, WidestGlyph(font, latin)};
+    Picture picture(layout.Width(), layout.Height(), Pixel::Grid);
+    for (int row = 0; row < hangul::SetCount + latinRows; ++row) {
+        const std::vector<Glyph> glyphs = RowGlyphs(font, latin, row);
+        for (int slot = 0; slot < SheetSlots; ++slot) {
+            const int left = layout.Left(slot);
+            const int top = layout.Top(row);
             const bool used = static_cast<std::size_t>(slot) < glyphs.size();
-            for (int y = top; y < top + slotHeight - 1; ++y) {
-                for (int x = left; x < left + slotWidth - 1; ++x) {
+            for (int y = top; y < top + layout.SlotHeight() - 1; ++y) {
+                for (int x = left; x < left + layout.SlotWidth() - 1; ++x) {
                     picture.Set(x, y, used ? Pixel::Background : Pixel::Unused);
                 }
             }
@@ -139,19 +127,28 @@ Picture SheetPicture(const Font& font, const std::vector<Glyph>& extra, int scal
     return picture;
 }
 
-std::string SheetText(const Font& font, const std::vector<Glyph>& extra, int scale, int columns)
+std::string SheetText(const Font& font, const std::vector<Glyph>& latin, int scale, int columns)
 {
-    const int slotWidth = WidestGlyph(font, extra) * scale;
+    const int slotWidth = WidestGlyph(font, latin) * scale;
     const int perLine = std::max(1, (columns + 1) / (slotWidth + 1));
+    const auto spans = SetSpans();
     std::string text;
-    for (const SheetRow& row : SheetRows(font, extra)) {
-        text += row.name + "\n";
-        const int count = static_cast<int>(row.glyphs.size());
+    for (int row = 0; row < hangul::SetCount + (latin.empty() ? 0 : 1); ++row) {
+        // The Latin glyphs as one section, however many sheet rows they fill.
+        const std::vector<Glyph> glyphs = row < hangul::SetCount ? RowGlyphs(font, latin, row) : latin;
+        if (row < hangul::SetCount) {
+            const SetSpan& span = spans[static_cast<std::size_t>(row)];
+            text += span.name + ": cells " + std::to_string(span.firstCell) + "-"
+                + std::to_string(span.firstCell + span.cells - 1) + "\n";
+        } else {
+            text += "Latin glyphs\n";
+        }
+        const int count = static_cast<int>(glyphs.size());
         for (int first = 0; first < count; first += perLine) {
             const int shown = std::min(perLine, count - first);
             Picture strip(shown * (slotWidth + 1) - 1, font.size.height * scale);
             for (int k = 0; k < shown; ++k) {
-                const Glyph& glyph = row.glyphs[static_cast<std::size_t>(first + k)];
+                const Glyph& glyph = glyphs[static_cast<std::size_t>(first + k)];
                 strip.Draw(glyph.rows, {glyph.width, font.size.height}, k * (slotWidth + 1), 0, scale);
             }
             text += HalfBlocks(strip);

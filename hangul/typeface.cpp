@@ -123,6 +123,11 @@ Glyph Typeface::GlyphOf(char32_t codePoint) const
     return Glyph {size_.width, hangul::GlyphOf(font_, codePoint)};
 }
 
+int Typeface::WidthOf(char32_t codePoint) const
+{
+    return codePoint <= LastLatin && Has(codePoint) ? latin_[codePoint - FirstLatin].width : size_.width;
+}
+
 void Typeface::AddLatin(const BitmapFont& latin, const std::string& file)
 {
     const int height = latin.ascent + latin.descent;

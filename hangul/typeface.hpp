@@ -53,6 +53,8 @@ public:
 
     // The glyph of a code point, or the hollow box when there is none.
     Glyph GlyphOf(char32_t codePoint) const;
+    // Its width, without drawing it.
+    int WidthOf(char32_t codePoint) const;
     bool Has(char32_t codePoint) const;
     const Glyph& Box() const { return box_; }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <png.h>
 #include <sstream>
@@ -36,6 +37,7 @@ const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string FcQuery = "/usr/bin/fc-query";
 const std::string FcValidate = "/usr/bin/fc-validate";
 const std::string Python = "/usr/bin/python3";
+const std::string PangoView = "/usr/bin/pango-view";
 const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
 using testsupport::RenderedGlyph;
@@ -109,6 +111,36 @@ protected:
         return path;
     }
 };
+
+// A PNG read back as 8-bit gray.
+struct GrayPicture {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    }
+};
+
+GrayPicture ReadGray(const std::string& path)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    GrayPicture picture;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << image.message;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
 
 // An export case: a font of one size, maybe with Latin glyphs.
 struct ExportCase {
@@ -223,6 +255,8 @@ TEST_F(ExportTest, BdfReadByFreeTypeAndThroughBdftopcfHoldsEveryGlyph)
             const auto font = testsupport::RenderWithFreeType(path);
             ASSERT_EQ(font.error, "") << c.label << ": " << path;
             EXPECT_EQ(font.pixelHeight, c.height) << c.label;
+            // From AVERAGE_WIDTH: the Latin glyphs are too few to move it off the cell width.
+            EXPECT_EQ(font.strikeWidth, c.width) << c.label;
             EXPECT_EQ(font.ascent + font.descent, c.height) << c.label;
             EXPECT_EQ(Differences(font.glyphs, wanted), "") << c.label << ": " << path;
         }
@@ -236,6 +270,7 @@ TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
         ASSERT_EQ(otb.error, "") << c.label;
         EXPECT_FALSE(otb.scalable) << c.label;
         EXPECT_EQ(otb.pixelHeight, c.height) << c.label;
+        EXPECT_EQ(otb.strikeWidth, c.width) << c.label;
         EXPECT_EQ(otb.ascent + otb.descent, c.height) << c.label;
         EXPECT_EQ(Differences(otb.glyphs, ExpectedGlyphs(c, CellsOf(c))), "") << c.label;
         const auto bdf = testsupport::RenderWithFreeType(Export(c, "bdf"));
@@ -243,6 +278,41 @@ TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
         EXPECT_EQ(otb.ascent, bdf.ascent) << c.label;
         EXPECT_EQ(otb.family, bdf.family) << c.label;
     }
+}
+
+TEST_F(HanfontTest, PangoDrawsTextWithTheOtbAsHanfontDoes)
+{
+    if (!testsupport::Exists(PangoView)) {
+        GTEST_SKIP() << "pango-view is not installed (Debian package pango1.0-tools)";
+    }
+    // fontconfig that knows only this font, bitmap fonts allowed.
+    std::filesystem::create_directories(dir.Path("fonts"));
+    const std::string otb = dir.Path("fonts/hanfont.otb");
+    ASSERT_EQ(
+        RunProgram(Hanfont, {"otb", full, "--latin", SampleAscii, "--family", "HanfontTest", "-o", otb}).status, 0);
+    const std::string config = dir.Path("fonts.conf");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + dir.Path("fonts") + "</dir>\n<cachedir>"
+        + dir.Path("cache") + "</cachedir>\n<selectfont><acceptfont><pattern><patelt name=\"family\">"
+        + "<string>HanfontTest</string></patelt></pattern></acceptfont></selectfont>\n</fontconfig>\n";
+    WriteFile(config, Bytes(xml.begin(), xml.end()));
+
+    const std::string text = "온도 23.5 C, ㅋㅋ";
+    const std::string png = dir.Path("pango.png");
+    const auto drawn = RunProgram("/usr/bin/env",
+        {"FONTCONFIG_FILE=" + config, PangoView, "--no-display", "--font=HanfontTest 16px", "--dpi=72",
+            "--antialias=none", "--hinting=none", "--margin=0", "--text=" + text, "--output=" + png});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const GrayPicture picture = ReadGray(png);
+    std::string pango;
+    for (int y = 0; y < static_cast<int>(picture.height); ++y) {
+        for (int x = 0; x < static_cast<int>(picture.width); ++x) {
+            pango += picture.At(x, y) < 128 ? '#' : '.';
+        }
+        pango += '\n';
+    }
+    const auto own = RunProgram(Hanfont, {"text", full, "--latin", SampleAscii, "--ascii", text});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(pango, own.out);
 }
 
 TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
@@ -340,7 +410,7 @@ TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
     ASSERT_EQ(run.status, 0) << run.err;
     bool checked = false;
     if (RunProgram(Python, {"-c", "import fontTools"}).status == 0) {
-        // Every table decompiled, and the names and the glyph count read back.
+        // Every table decompiled and dumped as ttx does, and the names and counts read back.
         const auto tables = RunProgram(Python,
             {"-c",
                 "import sys\n"
@@ -348,16 +418,23 @@ TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
                 "font = TTFont(sys.argv[1])\n"
                 "for tag in sorted(font.keys()):\n"
                 "    font[tag]\n"
+                "import io\n"
+                "font.saveXML(io.StringIO())\n"
                 "name = font['name']\n"
                 "print(' '.join(sorted(font.keys())))\n"
                 "print(name.getDebugName(0), name.getDebugName(1), name.getDebugName(6), sep='|')\n"
-                "print(font['maxp'].numGlyphs, len(font['cmap'].getBestCmap()), font['post'].isFixedPitch)\n",
+                "print(font['maxp'].numGlyphs, len(font['cmap'].getBestCmap()), font['post'].isFixedPitch)\n"
+                "os2 = font['OS/2']\n"
+                "print(os2.ulUnicodeRange1, hex(os2.ulUnicodeRange2), os2.ulUnicodeRange3, "
+                "hex(os2.ulCodePageRange1))\n",
                 otb});
         EXPECT_EQ(tables.status, 0) << tables.err;
         // .notdef and 11,319 mapped glyphs, two widths.
         EXPECT_EQ(tables.out,
             "EBDT EBLC GlyphOrder OS/2 cmap head hhea hmtx maxp name post\n" + notice
-                + "|Unifont Hangul|UnifontHangul-Regular\n11320 11319 0\n");
+                + "|Unifont Hangul|UnifontHangul-Regular\n11320 11319 0\n"
+                // Basic Latin; Hangul Compatibility Jamo (52) and Syllables (56); Specials (69); Korean Wansung.
+                + "1 0x1100000 32 0x80000\n");
         checked = true;
     }
     if (testsupport::Exists(FcQuery) && testsupport::Exists(FcValidate)) {
@@ -466,36 +543,6 @@ TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
     EXPECT_EQ(outcome.out, expected);
 }
 
-// A PNG read back as 8-bit gray.
-struct GrayPicture {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::uint8_t At(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
-    }
-};
-
-GrayPicture ReadGray(const std::string& path)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    GrayPicture picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << image.message;
-        return picture;
-    }
-    image.format = PNG_FORMAT_GRAY;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
-    }
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
-}
-
 // Checks that the slot at (left, top) shows rows, scale x scale a pixel,
 // and background beyond the glyph's width; returns the ink pixels seen.
 int ExpectSlot(const GrayPicture& picture, int left, int top, const Rows& rows, int width, int slotWidth, int scale)
@@ -574,6 +621,8 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
           "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
           "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
           "       hanfont --help | --version\n";
     struct Case {
@@ -608,6 +657,8 @@ TEST_F(HanfontTest, Refusals)
             "hanfont: Latin glyphs 16 pixels high do not fit the 10x12 cell: " + SampleAscii + "\n"},
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
+        {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
+            "hanfont: --latin goes with sheet, text, bdf, otb and c\n" + usage},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
