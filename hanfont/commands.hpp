@@ -13,6 +13,7 @@ void RunBdf(const Request& request);
 void RunOtb(const Request& request);
 void RunImport(const Request& request);
 void RunConvert(const Request& request);
+void RunDerive(const Request& request);
 void RunC(const Request& request);
 
 } // namespace hanfont

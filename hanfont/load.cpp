@@ -13,7 +13,9 @@ hangul::Typeface LoadTypeface(const Request& request)
 {
     hangul::Typeface typeface(hangul::LoadFont(request.font, request.size));
     if (!request.latin.empty()) {
-        typeface.AddLatin(hangul::ReadBitmapFont(request.latin), request.latin);
+        // Only the glyphs taken are kept, so a font as large as all of Unifont reads quickly.
+        const hangul::CodeRange latin {hangul::FirstLatin, hangul::LastLatin};
+        typeface.AddLatin(hangul::ReadBitmapFont(request.latin, latin), request.latin);
     }
     return typeface;
 }

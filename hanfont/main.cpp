@@ -24,6 +24,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunImport(request);
     case Command::Convert:
         return hanfont::RunConvert(request);
+    case Command::Derive:
+        return hanfont::RunDerive(request);
     case Command::C:
         return hanfont::RunC(request);
     }

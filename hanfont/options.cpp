@@ -20,13 +20,14 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 7> Commands {{
+constexpr std::array<CommandName, 8> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
     {"otb", Command::Otb, 1},
     {"import", Command::Import, 1},
     {"convert", Command::Convert, 1},
+    {"derive", Command::Derive, 1},
     {"c", Command::C, 1},
 }};
 
@@ -48,6 +49,7 @@ const char* const Usage
       "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
       "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+      "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
       "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
       "       hanfont --help | --version\n";
 
@@ -62,6 +64,7 @@ const char* const Help = "\n"
                          "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
+                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
@@ -69,11 +72,12 @@ const char* const Help = "\n"
                          "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  --to FORMAT   full, iyagi or reduced: what import and convert write\n"
-                         "                (import: full for 16x16 cells, else reduced)\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
+                         "                (import, derive: full for 16x16 cells, else reduced)\n"
+                         "  --report      derive prints how well the cells compose the syllables back\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb), a font\n"
-                         "                (import, convert) or C files (c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb),\n"
+                         "                a font (import, convert, derive) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -149,8 +153,8 @@ void CheckFontWriting(const Request& request)
 {
     const bool import = request.command == Command::Import;
     if (!import && request.command != Command::Convert) {
-        if (request.to) {
-            UsageError("--to goes with import and convert");
+        if (request.to && request.command != Command::Derive) {
+            UsageError("--to goes with import, convert and derive");
         }
         return;
     }
@@ -207,17 +211,28 @@ void CheckCombinations(const Request& request)
         UsageError("--latin goes with sheet, text, bdf, otb and c");
     }
     CheckFontWriting(request);
+    if (request.command == Command::Derive) {
+        if (request.output.empty()) {
+            UsageError("derive needs -o OUT");
+        }
+        if (request.scale || request.size) {
+            UsageError("derive takes no --scale or --size; the cells have the font's own size");
+        }
+    } else if (request.report) {
+        UsageError("--report goes with derive");
+    }
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, FamilyOption, CopyrightOption, NameOption };
+    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption, NameOption };
     const option options[] = {{"size", required_argument, nullptr, 's'},
         {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
-        {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-        {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
+        {"report", no_argument, nullptr, ReportOption}, {"ascii", no_argument, nullptr, 'a'},
+        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
+        {"family", required_argument, nullptr, FamilyOption},
         {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
         {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
@@ -238,6 +253,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ToOption:
             request.to = ParseFormat(optarg);
+            break;
+        case ReportOption:
+            request.report = true;
             break;
         case 'a':
             request.ascii = true;

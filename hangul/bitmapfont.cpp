@@ -78,6 +78,8 @@ public:
         }
     }
 
+    [[noreturn]] void FailAtEnd(const std::string& what) const { throw Failure(what, path_); }
+
     [[noreturn]] void Fail(const std::string& what) const
     {
         throw Failure("line " + std::to_string(number_) + ": " + what, path_);
@@ -379,12 +381,14 @@ void ReadBitmap(BitmapGlyph& glyph, LineReader& lines)
     for (int r = 0; r < glyph.height; ++r) {
         std::uint32_t row = 0;
         if (!lines.Next(line)) {
-            lines.Fail("the file ends inside a bitmap");
+            lines.FailAtEnd("the file ends inside a bitmap");
         }
-        // Some writers pad rows to more bytes than the width needs.
-        if (line.size() < digits || line.size() % 2 != 0 || !ParseHex(line, row)) {
-            lines.Fail("a bitmap row of " + std::to_string(glyph.width) + " pixels has " + std::to_string(digits)
-                + " hex digits");
+        // Some writers pad rows to more bytes than the width needs, and
+        // leave them empty when it needs none.
+        const bool blank = line.empty() && digits == 0;
+        if (!blank && (line.size() < digits || line.size() % 2 != 0 || !ParseHex(line, row))) {
+            lines.Fail("a bitmap row of " + std::to_string(glyph.width) + " pixels needs " + std::to_string(digits)
+                + " hex digits, not '" + std::string(line) + "'");
         }
         row <<= MaxBitmapWidth - 4 * static_cast<int>(line.size());
         const std::uint32_t inside = glyph.width == 0 ? 0 : ~std::uint32_t {0} << (MaxBitmapWidth - glyph.width);
@@ -410,7 +414,7 @@ void ReadBdfGlyph(BitmapFont& font, Charset& charset, const CodeRange& keep, Lin
     std::string_view line;
     for (;;) {
         if (!lines.Next(line)) {
-            lines.Fail("the file ends inside a glyph");
+            lines.FailAtEnd("the file ends inside a glyph");
         }
         const auto field = Words(line);
         if (field.empty() || field[0] == "COMMENT") {
@@ -513,10 +517,10 @@ BitmapFont ReadBdf(LineReader& lines, const CodeRange& keep, const std::string& 
         }
     }
     if (inProperties) {
-        lines.Fail("the file ends inside the properties");
+        lines.FailAtEnd("the file ends inside the properties");
     }
     if (!ended) {
-        lines.Fail("no ENDFONT");
+        lines.FailAtEnd("no ENDFONT");
     }
     Finish(font, path);
     return font;

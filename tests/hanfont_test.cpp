@@ -623,6 +623,7 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
           "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
           "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
           "       hanfont --help | --version\n";
     struct Case {
