@@ -362,7 +362,7 @@ static uint16_t @NAME@_next(const unsigned char **text)
             *text = p;
             return @NAME@_NOT_A_CHARACTER;
         }
-        code_point = (uint16_t)(code_point << 6 | (*p++ & 0x3Fu));
+        code_point = (uint16_t)((unsigned)code_point << 6 | (*p++ & 0x3Fu));
         low = 0x80u;
         high = 0xBFu;
     }
@@ -410,7 +410,13 @@ static void @NAME@_set_pixel(int x, int y, void *context)
     const struct @NAME@_frame *frame = (const struct @NAME@_frame *)context;
     if (x >= 0 && x < frame->width && y >= 0 && y < frame->height) {
         uint8_t *byte = frame->bits + (size_t)y * (((size_t)frame->width + 7u) / 8u) + (unsigned)x / 8u;
-        *byte = (uint8_t)(*byte | (uint8_t)(0x80u >> ((unsigned)x & 7u)));
+        uint8_t mask = 0x80u;
+        uint8_t shift = (uint8_t)(x & 7);
+        /* An 8-bit shift: shorter on small processors than one of an int. */
+        while (shift-- != 0) {
+            mask = (uint8_t)(mask >> 1);
+        }
+        *byte = (uint8_t)(*byte | mask);
     }
 }
 
