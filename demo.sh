@@ -17,7 +17,7 @@ done
 echo
 for size in 16x16 10x12 8x14; do
   echo "$size:"
-  "$build/hanview/hanview" text "$out/unifont$size.fnt" --size "$size" "$text"
-  "$build/hanview/hanview" sheet "$out/unifont$size.fnt" --size "$size" -o "$out/sheet$size.png"
+  "$build/hanfont/hanfont" text "$out/unifont$size.fnt" --size "$size" "$text"
+  "$build/hanfont/hanfont" sheet "$out/unifont$size.fnt" --size "$size" -o "$out/sheet$size.png"
 done
 echo "PNG sheets: $out/sheet16x16.png $out/sheet10x12.png $out/sheet8x14.png"

@@ -29,7 +29,7 @@ report "glyrelay on a 12,928-byte IYAGI font" \
   "$(instructions "$build/glyrelay/glyrelay" "$work/iyagi.iyg" "$work/out.fnt")" \
   "$(instructions cp "$work/iyagi.iyg" "$work/copy.iyg")" 1.2
 
-# Wall time of hanview, the mean of several runs (aim: each well under 50 ms).
+# Wall time of hanfont, the mean of several runs (aim: each well under 50 ms).
 milliseconds() {
   runs=20
   start=$(date +%s%N)
@@ -42,5 +42,5 @@ milliseconds() {
   awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.1f", ns / runs / 1e6 }'
 }
 "$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
-printf '%-34s %8s ms\n' "hanview bdf, 11,173 glyphs" "$(milliseconds "$build/hanview/hanview" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
-printf '%-34s %8s ms\n' "hanview sheet --scale 4 PNG" "$(milliseconds "$build/hanview/hanview" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
+printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
+printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"

@@ -1,4 +1,4 @@
-#include "layout.hpp"
+#include "hangul/layout.hpp"
 
 namespace hangul {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.hpp"
+#include "hangul/layout.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.hpp"
+#include "hangul/layout.hpp"
 #include "support.hpp"
 
 using testsupport::Bytes;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.hpp"
+#include "hangul/layout.hpp"
 
 namespace {
 

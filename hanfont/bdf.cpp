@@ -1,10 +1,15 @@
-#include "bdf.hpp"
+#include "hanfont/bdf.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-namespace hanview {
+#include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
+
+namespace hanfont {
+
+using hangul::CellSize;
+using hangul::Font;
+using hangul::Rows;
 
 namespace {
 
@@ -14,7 +19,7 @@ constexpr int Resolution = 72; // at 72 dpi a point is a pixel
 void AppendBitmap(std::string& out, const Rows& glyph, const CellSize& size)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
-    const auto digits = static_cast<int>(2 * RowBytes(size));
+    const auto digits = static_cast<int>(2 * hangul::RowBytes(size));
     for (int r = 0; r < size.height; ++r) {
         const unsigned row = glyph[static_cast<std::size_t>(r)];
         for (int d = 0; d < digits; ++d) {
@@ -79,18 +84,29 @@ void WriteBdf(const Font& font, const std::string& family, const std::string& pa
     for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
         char name[16];
         std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(cp));
-        AppendGlyph(out, name, cp, GlyphOf(font, cp), font.size, metrics);
+        AppendGlyph(out, name, cp, hangul::GlyphOf(font, cp), font.size, metrics);
     }
     out += "ENDFONT\n";
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        throw Failure(std::string("cannot create BDF font (") + std::strerror(errno) + ")", path);
-    }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (std::fclose(file) != 0 || !written) {
-        throw Failure("write error", path);
-    }
+    WriteOutput(path, "BDF font", out);
 }
 
-} // namespace hanview
+void RunBdf(const Request& request)
+{
+    WriteBdf(hangul::LoadFont(request.font, request.size), FamilyName(request.font), request.output);
+}
+
+std::string FamilyName(const std::string& path)
+{
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string name = file.substr(0, file.find('.'));
+    std::string family;
+    for (char ch : name) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+            family += ch;
+        }
+    }
+    return family.empty() ? "hanfont" : family;
+}
+
+} // namespace hanfont

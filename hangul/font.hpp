@@ -1,7 +1,7 @@
-// Fonts of the 8 x 4 x 4 family as hanview reads them: full-size, IYAGI or
-// reduced, all held as 360 cells of up to 16 x 16 pixels.
-#ifndef HANVIEW_FONT_HPP
-#define HANVIEW_FONT_HPP
+// Fonts of the 8 x 4 x 4 family in their three file formats (full-size,
+// IYAGI, reduced), all held as 360 cells of up to 16 x 16 pixels.
+#ifndef HANGUL_FONT_HPP
+#define HANGUL_FONT_HPP
 
 #include <array>
 #include <cstdint>
@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "layout.hpp"
+#include <vector>
 
-namespace hanview {
+#include "hangul/layout.hpp"
+
+namespace hangul {
 
 // What went wrong, and the file it concerns (may be empty).
 class Failure : public std::runtime_error {
@@ -28,8 +30,8 @@ private:
 };
 
 struct CellSize {
-    int width = hangul::CellSide;
-    int height = hangul::CellSide;
+    int width = CellSide;
+    int height = CellSide;
 };
 
 // A decimal number from lowest to highest, digits only and no more of them
@@ -44,21 +46,25 @@ std::size_t RowBytes(const CellSize& size);
 
 // A glyph: rows top to bottom, column 0 at bit 15; only the top-left
 // width x height pixels are used.
-using Rows = std::array<std::uint16_t, hangul::CellSide>;
+using Rows = std::array<std::uint16_t, CellSide>;
 
 struct Font {
     CellSize size;
-    std::array<Rows, hangul::CellCount> cells {};
+    std::array<Rows, CellCount> cells {};
 };
 
 // Reads a full-size or IYAGI font, or with size a reduced one as pixpare
 // writes it; throws Failure when the file does not fit.
 Font LoadFont(const std::string& path, std::optional<CellSize> size);
 
+// The font's cells in the file format of its size: full-size at 16 x 16,
+// else reduced as pixpare writes it.
+std::vector<unsigned char> EncodeCells(const Font& font);
+
 // The glyph of a character: a composed syllable, a blank space, or a hollow
 // box for anything the font has no glyph for.
 Rows GlyphOf(const Font& font, char32_t codePoint);
 
-} // namespace hanview
+} // namespace hangul
 
 #endif

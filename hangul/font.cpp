@@ -1,11 +1,11 @@
-#include "font.hpp"
+#include "hangul/font.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-namespace hanview {
+namespace hangul {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr std::size_t LargestFile = 1 << 20;
 constexpr int NarrowWidth = 8; // widths up to this use one byte a row
 std::size_t FileBytes(const CellSize& size)
 {
-    return hangul::CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
+    return CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
 }
 
 std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -42,16 +42,16 @@ std::vector<unsigned char> ReadWhole(const std::string& path)
 // The --size values under which a file of this length would load.
 std::string SizesThatFit(std::size_t length)
 {
-    if (length == 0 || length % hangul::CellCount != 0) {
+    if (length == 0 || length % CellCount != 0) {
         return "";
     }
-    const std::size_t cellBytes = length / hangul::CellCount;
+    const std::size_t cellBytes = length / CellCount;
     std::string fits;
     auto add = [&fits](const std::string& range) { fits += (fits.empty() ? "" : " or ") + range; };
-    if (cellBytes <= static_cast<std::size_t>(hangul::CellSide)) {
+    if (cellBytes <= static_cast<std::size_t>(CellSide)) {
         add("--size 1x" + std::to_string(cellBytes) + " to 8x" + std::to_string(cellBytes));
     }
-    if (cellBytes % 2 == 0 && cellBytes / 2 <= static_cast<std::size_t>(hangul::CellSide)) {
+    if (cellBytes % 2 == 0 && cellBytes / 2 <= static_cast<std::size_t>(CellSide)) {
         add("--size 9x" + std::to_string(cellBytes / 2) + " to 16x" + std::to_string(cellBytes / 2));
     }
     return fits;
@@ -59,23 +59,23 @@ std::string SizesThatFit(std::size_t length)
 
 Font FromIyagi(const std::vector<unsigned char>& data, const std::string& path)
 {
-    if (data.size() < hangul::IyagiMinimumBytes) {
+    if (data.size() < IyagiMinimumBytes) {
         throw Failure("IYAGI font cut short: length " + std::to_string(data.size()) + ", at least "
-                + std::to_string(hangul::IyagiMinimumBytes) + " expected",
+                + std::to_string(IyagiMinimumBytes) + " expected",
             path);
     }
     Font font;
-    for (int c = 0; c < hangul::CellCount; ++c) {
-        const std::size_t offset = hangul::IyagiOffsetOfCell(c);
+    for (int c = 0; c < CellCount; ++c) {
+        const std::size_t offset = IyagiOffsetOfCell(c);
         for (std::size_t r = 0; r < font.cells[0].size(); ++r) {
             font.cells[static_cast<std::size_t>(c)][r]
                 = static_cast<std::uint16_t>(data[offset + 2 * r] << 8 | data[offset + 2 * r + 1]);
         }
     }
     // As glyrelay converts it: every set starts with the blank fill cell.
-    for (const auto& group : hangul::Groups) {
+    for (const auto& group : Groups) {
         for (int set = 0; set < group.sets; ++set) {
-            font.cells[static_cast<std::size_t>(hangul::FirstCellOfSet(group, set))] = Rows {};
+            font.cells[static_cast<std::size_t>(FirstCellOfSet(group, set))] = Rows {};
         }
     }
     return font;
@@ -122,8 +122,8 @@ std::optional<CellSize> ParseCellSize(const std::string& text)
     if (x == std::string::npos) {
         return std::nullopt;
     }
-    const auto width = ParseNumber(text.substr(0, x), 1, hangul::CellSide);
-    const auto height = ParseNumber(text.substr(x + 1), 1, hangul::CellSide);
+    const auto width = ParseNumber(text.substr(0, x), 1, CellSide);
+    const auto height = ParseNumber(text.substr(x + 1), 1, CellSide);
     if (!width || !height) {
         return std::nullopt;
     }
@@ -133,11 +133,11 @@ std::optional<CellSize> ParseCellSize(const std::string& text)
 Font LoadFont(const std::string& path, std::optional<CellSize> size)
 {
     const std::vector<unsigned char> data = ReadWhole(path);
-    const bool iyagi = data.size() >= hangul::IyagiHeaderLength
-        && std::memcmp(data.data(), hangul::IyagiHeader, hangul::IyagiHeaderLength) == 0;
+    const bool iyagi
+        = data.size() >= IyagiHeaderLength && std::memcmp(data.data(), IyagiHeader, IyagiHeaderLength) == 0;
     const CellSize wanted = size.value_or(CellSize {});
     if (iyagi) {
-        if (wanted.width != hangul::CellSide || wanted.height != hangul::CellSide) {
+        if (wanted.width != CellSide || wanted.height != CellSide) {
             throw Failure("an IYAGI font is 16x16, not " + SizeName(wanted), path);
         }
         return FromIyagi(data, path);
@@ -152,17 +152,34 @@ Font LoadFont(const std::string& path, std::optional<CellSize> size)
     return FromCells(data, wanted);
 }
 
+std::vector<unsigned char> EncodeCells(const Font& font)
+{
+    const std::size_t rowBytes = RowBytes(font.size);
+    std::vector<unsigned char> data;
+    data.reserve(FileBytes(font.size));
+    for (const Rows& cell : font.cells) {
+        for (int r = 0; r < font.size.height; ++r) {
+            const std::uint16_t row = cell[static_cast<std::size_t>(r)];
+            data.push_back(static_cast<unsigned char>(row >> 8));
+            if (rowBytes == 2) {
+                data.push_back(static_cast<unsigned char>(row & 0xFF));
+            }
+        }
+    }
+    return data;
+}
+
 Rows GlyphOf(const Font& font, char32_t codePoint)
 {
     if (codePoint == U' ') {
         return Rows {};
     }
-    const auto jamo = hangul::Decompose(codePoint);
+    const auto jamo = Decompose(codePoint);
     if (!jamo) {
         // A hollow box over the whole cell.
         const int width = font.size.width;
         const int height = font.size.height;
-        const auto full = static_cast<std::uint16_t>(0xFFFF << (hangul::CellSide - width));
+        const auto full = static_cast<std::uint16_t>(0xFFFF << (CellSide - width));
         const auto sides = static_cast<std::uint16_t>(0x8000U | (0x8000U >> (width - 1)));
         Rows box {};
         for (int r = 0; r < height; ++r) {
@@ -170,7 +187,7 @@ Rows GlyphOf(const Font& font, char32_t codePoint)
         }
         return box;
     }
-    const auto cells = hangul::CellsOf(*jamo);
+    const auto cells = CellsOf(*jamo);
     Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
     for (int cell : {cells.vowel, cells.final}) {
         if (cell < 0) {
@@ -184,4 +201,4 @@ Rows GlyphOf(const Font& font, char32_t codePoint)
     return glyph;
 }
 
-} // namespace hanview
+} // namespace hangul

@@ -1,4 +1,4 @@
-// End-to-end tests of hanview: BDF export checked through bdftopcf, text
+// End-to-end tests of hanfont: BDF export checked through bdftopcf, text
 // against compositions made here from the layout's tables, PNG sheets read
 // back with libpng, and the refusals.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.hpp"
+#include "hangul/layout.hpp"
 #include "support.hpp"
 
 using testsupport::Bytes;
@@ -20,7 +20,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanview = HANVIEW_PATH;
+const std::string Hanfont = HANFONT_PATH;
 const std::string Glyrelay = GLYRELAY_PATH;
 const std::string Pixpare = PIXPARE_PATH;
 const std::string Sample = SAMPLE_FONT;
@@ -199,7 +199,7 @@ private:
     std::map<std::uint32_t, std::size_t> offsets;
 };
 
-class HanviewTest : public ::testing::Test {
+class HanfontTest : public ::testing::Test {
 protected:
     ScratchDir dir;
     std::string full = dir.Path("unifont16.fnt");
@@ -214,7 +214,7 @@ protected:
     }
 };
 
-TEST_F(HanviewTest, BdfLoadsInBdftopcfWithEverySyllableComposed)
+TEST_F(HanfontTest, BdfLoadsInBdftopcfWithEverySyllableComposed)
 {
     if (!testsupport::Exists(Bdftopcf)) {
         GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
@@ -236,7 +236,7 @@ TEST_F(HanviewTest, BdfLoadsInBdftopcfWithEverySyllableComposed)
         const std::string bdf = dir.Path(c.label + ".bdf");
         std::vector<std::string> args = {"bdf", c.font, "-o", bdf};
         args.insert(args.end(), c.sizeArgs.begin(), c.sizeArgs.end());
-        const auto exported = RunProgram(Hanview, args);
+        const auto exported = RunProgram(Hanfont, args);
         ASSERT_EQ(exported.status, 0) << c.label << ": " << exported.err;
         EXPECT_EQ(exported.out, "");
 
@@ -275,12 +275,12 @@ std::vector<std::string> AsciiRows(const Rows& rows, int width)
     return lines;
 }
 
-TEST_F(HanviewTest, AsciiTextIsTheCompositionOfTheCells)
+TEST_F(HanfontTest, AsciiTextIsTheCompositionOfTheCells)
 {
     for (const auto& [width, height] : std::vector<std::pair<int, int>> {{10, 12}, {8, 14}, {16, 16}}) {
         const std::string font = width == 16 ? full : Reduced(width, height);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        const auto outcome = RunProgram(Hanview, {"text", font, "--size", size, "--ascii", "한글 A\n값"});
+        const auto outcome = RunProgram(Hanfont, {"text", font, "--size", size, "--ascii", "한글 A\n값"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
 
         const Cells cells = ReadCells(font, width, height);
@@ -303,9 +303,9 @@ TEST_F(HanviewTest, AsciiTextIsTheCompositionOfTheCells)
     }
 }
 
-TEST_F(HanviewTest, HalfBlockTextPairsPixelRows)
+TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
 {
-    const auto outcome = RunProgram(Hanview, {"text", Reduced(8, 14), "--size", "8x14", "가"});
+    const auto outcome = RunProgram(Hanfont, {"text", Reduced(8, 14), "--size", "8x14", "가"});
     ASSERT_EQ(outcome.status, 0);
     const Rows ga = Compose(ReadCells(dir.Path("unifont8x14.fnt"), 8, 14), U'가');
     std::string expected;
@@ -320,10 +320,10 @@ TEST_F(HanviewTest, HalfBlockTextPairsPixelRows)
     EXPECT_EQ(outcome.out, expected);
 }
 
-TEST_F(HanviewTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
+TEST_F(HanfontTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
 {
     const std::string png = dir.Path("sheet.png");
-    const auto outcome = RunProgram(Hanview, {"sheet", Reduced(10, 12), "--size", "10x12", "--scale", "3", "-o", png});
+    const auto outcome = RunProgram(Hanfont, {"sheet", Reduced(10, 12), "--size", "10x12", "--scale", "3", "-o", png});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
 
     png_image image {};
@@ -360,7 +360,7 @@ TEST_F(HanviewTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
     EXPECT_EQ(at(left + 5, top - 1), grid);
 }
 
-TEST_F(HanviewTest, Refusals)
+TEST_F(HanfontTest, Refusals)
 {
     const std::string reduced = Reduced(10, 12);
     const std::string odd = dir.Path("odd.fnt");
@@ -371,41 +371,41 @@ TEST_F(HanviewTest, Refusals)
     WriteFile(cut, shortIyagi);
     const std::string missing = dir.Path("missing.fnt");
     const std::string unwritable = dir.Path("no-such-folder/out.png");
-    const std::string usage = "usage: hanview sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
-                              "       hanview text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-                              "       hanview bdf   FONT [--size WxH] -o OUT.bdf\n"
-                              "       hanview --help | --version\n";
+    const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
+                              "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+                              "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                              "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
     const std::vector<Case> cases = {
         {{"sheet", reduced},
-            "hanview: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
+            "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
                 + reduced + "\n"},
         {{"sheet", full, "--size", "8x14"},
-            "hanview: length 11520 does not fit a 8x14 font (5040 bytes expected; --size 9x16 to 16x16 would fit): "
+            "hanfont: length 11520 does not fit a 8x14 font (5040 bytes expected; --size 9x16 to 16x16 would fit): "
                 + full + "\n"},
-        {{"text", odd, "가"}, "hanview: length 1000 does not fit a 16x16 font (11520 bytes expected): " + odd + "\n"},
-        {{"sheet", Sample, "--size", "10x12"}, "hanview: an IYAGI font is 16x16, not 10x12: " + Sample + "\n"},
-        {{"sheet", cut}, "hanview: IYAGI font cut short: length 5000, at least 12928 expected: " + cut + "\n"},
-        {{"sheet", missing}, "hanview: No such file or directory: " + missing + "\n"},
-        {{"sheet", full, "--size", "17x4"}, "hanview: invalid size '17x4' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--size", "0x4"}, "hanview: invalid size '0x4' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--size", "10"}, "hanview: invalid size '10' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--scale", "0"}, "hanview: invalid scale '0' (a whole number from 1 to 64)\n" + usage},
-        {{"bdf", full}, "hanview: bdf needs -o OUT.bdf\n" + usage},
-        {{"text", full}, "hanview: no text given\n" + usage},
-        {{"text", full, "\xff"}, "hanview: text is not valid UTF-8\n"},
-        {{"draw", full}, "hanview: unknown command 'draw'\n" + usage},
-        {{}, "hanview: no command given\n" + usage},
-        {{"bdf", full, "-o", "/dev/full"}, "hanview: write error: /dev/full\n"},
-        {{"sheet", full, "-o", "/dev/full"}, "hanview: cannot write PNG (Write Error): /dev/full\n"},
+        {{"text", odd, "가"}, "hanfont: length 1000 does not fit a 16x16 font (11520 bytes expected): " + odd + "\n"},
+        {{"sheet", Sample, "--size", "10x12"}, "hanfont: an IYAGI font is 16x16, not 10x12: " + Sample + "\n"},
+        {{"sheet", cut}, "hanfont: IYAGI font cut short: length 5000, at least 12928 expected: " + cut + "\n"},
+        {{"sheet", missing}, "hanfont: No such file or directory: " + missing + "\n"},
+        {{"sheet", full, "--size", "17x4"}, "hanfont: invalid size '17x4' (WxH, each from 1 to 16)\n" + usage},
+        {{"sheet", full, "--size", "0x4"}, "hanfont: invalid size '0x4' (WxH, each from 1 to 16)\n" + usage},
+        {{"sheet", full, "--size", "10"}, "hanfont: invalid size '10' (WxH, each from 1 to 16)\n" + usage},
+        {{"sheet", full, "--scale", "0"}, "hanfont: invalid scale '0' (a whole number from 1 to 64)\n" + usage},
+        {{"bdf", full}, "hanfont: bdf needs -o OUT.bdf\n" + usage},
+        {{"text", full}, "hanfont: no text given\n" + usage},
+        {{"text", full, "\xff"}, "hanfont: text is not valid UTF-8\n"},
+        {{"draw", full}, "hanfont: unknown command 'draw'\n" + usage},
+        {{}, "hanfont: no command given\n" + usage},
+        {{"bdf", full, "-o", "/dev/full"}, "hanfont: cannot write BDF font (No space left on device): /dev/full\n"},
+        {{"sheet", full, "-o", "/dev/full"}, "hanfont: cannot write PNG (No space left on device): /dev/full\n"},
         {{"sheet", full, "-o", unwritable},
-            "hanview: cannot create PNG (No such file or directory): " + unwritable + "\n"},
+            "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
     for (const auto& c : cases) {
-        const auto outcome = RunProgram(Hanview, c.args);
+        const auto outcome = RunProgram(Hanfont, c.args);
         const std::string label = c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back();
         EXPECT_EQ(outcome.status, 1) << label;
         EXPECT_EQ(outcome.err, c.err) << label;
@@ -414,15 +414,15 @@ TEST_F(HanviewTest, Refusals)
     EXPECT_FALSE(testsupport::Exists(unwritable));
 }
 
-TEST_F(HanviewTest, HelpAndVersion)
+TEST_F(HanfontTest, HelpAndVersion)
 {
-    const auto help = RunProgram(Hanview, {"--help"});
+    const auto help = RunProgram(Hanfont, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: hanview sheet FONT", 0), 0U);
+    EXPECT_EQ(help.out.rfind("usage: hanfont sheet FONT", 0), 0U);
     EXPECT_EQ(help.err, "");
-    const auto version = RunProgram(Hanview, {"--version"});
+    const auto version = RunProgram(Hanfont, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "hanview 1.0.0\n");
+    EXPECT_EQ(version.out, std::string("hanfont ") + HANFONT_VERSION + "\n");
 }
 
 } // namespace

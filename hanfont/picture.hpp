@@ -1,15 +1,19 @@
 // Pictures of glyphs: composed text lines and font sheets, and their
-// output as PNG or as text for a terminal.
-#ifndef HANVIEW_PICTURE_HPP
-#define HANVIEW_PICTURE_HPP
+// output as text for a terminal.
+#ifndef HANFONT_PICTURE_HPP
+#define HANFONT_PICTURE_HPP
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "font.hpp"
+#include "hangul/font.hpp"
 
-namespace hanview {
+namespace hanfont {
+
+using hangul::CellSize;
+using hangul::Font;
+using hangul::Rows;
 
 enum class Pixel : std::uint8_t { Background, Ink, Grid, Unused };
 
@@ -42,11 +46,9 @@ private:
     std::vector<Pixel> pixels_;
 };
 
-// UTF-8 to code points; throws Failure on a malformed sequence.
-std::u32string DecodeUtf8(const std::string& text);
-
-// The text composed glyph by glyph, lines broken at '\n'.
-Picture TextPicture(const Font& font, const std::u32string& text, int scale);
+// UTF-8 text composed glyph by glyph, lines broken at '\n'; throws
+// hangul::Failure when the text is not UTF-8.
+Picture TextPicture(const Font& font, const std::string& utf8, int scale);
 
 // All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
 Picture SheetPicture(const Font& font, int scale);
@@ -60,9 +62,6 @@ std::string HalfBlocks(const Picture& picture);
 // One line a pixel row, '#' for ink and '.' for anything else.
 std::string Ascii(const Picture& picture);
 
-// Writes an 8-bit grey PNG; throws Failure naming path.
-void WritePng(const Picture& picture, const std::string& path);
-
-} // namespace hanview
+} // namespace hanfont
 
 #endif

@@ -1,0 +1,16 @@
+// One function a command, each in the file of the format it writes.
+#ifndef HANFONT_COMMANDS_HPP
+#define HANFONT_COMMANDS_HPP
+
+#include "hanfont/options.hpp"
+
+namespace hanfont {
+
+// Each throws hangul::Failure when the job cannot be done.
+void RunSheet(const Request& request);
+void RunText(const Request& request);
+void RunBdf(const Request& request);
+
+} // namespace hanfont
+
+#endif

@@ -1,0 +1,43 @@
+// hanfont: the front end for Hangul fonts of the 8 x 4 x 4 family: looks at
+// them and takes them to other tools.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "hanfont/commands.hpp"
+
+namespace {
+
+void Run(const hanfont::Request& request)
+{
+    using hanfont::Command;
+    switch (request.command) {
+    case Command::Sheet:
+        return hanfont::RunSheet(request);
+    case Command::Text:
+        return hanfont::RunText(request);
+    case Command::Bdf:
+        return hanfont::RunBdf(request);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const hanfont::Request request = hanfont::ParseArguments(argc, argv);
+    try {
+        Run(request);
+    } catch (const hangul::Failure& failure) {
+        if (failure.File().empty()) {
+            std::fprintf(stderr, "%s: %s\n", hanfont::Program, failure.what());
+        } else {
+            std::fprintf(stderr, "%s: %s: %s\n", hanfont::Program, failure.what(), failure.File().c_str());
+        }
+        return EXIT_FAILURE;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", hanfont::Program);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

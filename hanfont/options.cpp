@@ -1,0 +1,153 @@
+#include "hanfont/options.hpp"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <getopt.h>
+#include <vector>
+
+#include "hanfont/version.hpp"
+
+namespace hanfont {
+
+namespace {
+
+constexpr int LargestScale = 64;
+
+struct CommandName {
+    const char* name;
+    Command command;
+    std::size_t operands; // FONT, and TEXT for text
+};
+
+constexpr std::array<CommandName, 3> Commands {{
+    {"sheet", Command::Sheet, 1},
+    {"text", Command::Text, 2},
+    {"bdf", Command::Bdf, 1},
+}};
+
+const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
+                          "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+                          "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                          "       hanfont --help | --version\n";
+
+const char* const Help = "\n"
+                         "FONT is a full-size font (11,520 bytes), an IYAGI font, or with --size WxH a font\n"
+                         "reduced by pixpare. Without -o, sheet and text draw in the terminal.\n"
+                         "\n"
+                         "  sheet         all 360 cells, one row a glyph set\n"
+                         "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
+                         "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
+                         "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
+                         "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
+                         "  -o, --output FILE  write a PNG (sheet, text) or a BDF font (bdf)\n"
+                         "  -h, --help    show this help\n"
+                         "  -V, --version show the version\n";
+
+[[noreturn]] void UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n%s", Program, what.c_str(), Usage);
+    std::exit(EXIT_FAILURE);
+}
+
+[[noreturn]] void PrintAndExit(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::exit(std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+int ParseScale(const std::string& text)
+{
+    const auto scale = hangul::ParseNumber(text, 1, LargestScale);
+    if (!scale) {
+        UsageError("invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
+    }
+    return *scale;
+}
+
+const CommandName& FindCommand(const std::string& word)
+{
+    for (const CommandName& command : Commands) {
+        if (word == command.name) {
+            return command;
+        }
+    }
+    UsageError("unknown command '" + word + "'");
+}
+
+void CheckCombinations(const Request& request)
+{
+    if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
+        UsageError("--ascii draws text in the terminal; it goes with text and without -o");
+    }
+    if (request.command == Command::Bdf && request.output.empty()) {
+        UsageError("bdf needs -o OUT.bdf");
+    }
+    if (request.command == Command::Bdf && request.scale) {
+        UsageError("bdf takes no --scale");
+    }
+}
+
+} // namespace
+
+Request ParseArguments(int argc, char* argv[])
+{
+    enum { ScaleOption = 1000 };
+    const option options[]
+        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
+            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+            {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    Request request;
+    opterr = 0;
+    for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
+        switch (opt) {
+        case 's':
+            request.size = hangul::ParseCellSize(optarg);
+            if (!request.size) {
+                UsageError(std::string("invalid size '") + optarg + "' (WxH, each from 1 to 16)");
+            }
+            break;
+        case ScaleOption:
+            request.scale = ParseScale(optarg);
+            break;
+        case 'a':
+            request.ascii = true;
+            break;
+        case 'o':
+            request.output = optarg;
+            break;
+        case 'h':
+            PrintAndExit(std::string(Usage) + Help);
+        case 'V':
+            PrintAndExit(std::string(Program) + " " + Version + "\n");
+        default:
+            UsageError(optopt != 0 ? std::string("unknown or incomplete option '-") + static_cast<char>(optopt) + "'"
+                                   : std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
+        }
+    }
+    const std::vector<std::string> words(argv + optind, argv + argc);
+    if (words.empty()) {
+        UsageError("no command given");
+    }
+    const CommandName& command = FindCommand(words[0]);
+    request.command = command.command;
+    const std::size_t operands = words.size() - 1;
+    if (operands < 1) {
+        UsageError("no font given");
+    }
+    if (operands < command.operands) {
+        UsageError("no text given");
+    }
+    if (operands > command.operands) {
+        UsageError("too many arguments");
+    }
+    request.font = words[1];
+    if (command.command == Command::Text) {
+        request.text = words[2];
+    }
+    CheckCombinations(request);
+    return request;
+}
+
+} // namespace hanfont

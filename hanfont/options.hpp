@@ -1,0 +1,32 @@
+// hanfont's command line: the command, its operands and options, parsed once.
+#ifndef HANFONT_OPTIONS_HPP
+#define HANFONT_OPTIONS_HPP
+
+#include <optional>
+#include <string>
+
+#include "hangul/font.hpp"
+
+namespace hanfont {
+
+constexpr const char* Program = "hanfont";
+
+enum class Command { Sheet, Text, Bdf };
+
+struct Request {
+    Command command = Command::Sheet;
+    std::string font;
+    std::string text;
+    std::optional<hangul::CellSize> size;
+    std::optional<int> scale;
+    bool ascii = false;
+    std::string output;
+};
+
+// Parses the arguments; prints help or the version and exits, or prints the
+// usage and exits with status 1 when they are not a valid command line.
+Request ParseArguments(int argc, char* argv[]);
+
+} // namespace hanfont
+
+#endif

@@ -1,0 +1,15 @@
+// UTF-8 text as code points.
+#ifndef HANGUL_UTF8_HPP
+#define HANGUL_UTF8_HPP
+
+#include <string>
+
+namespace hangul {
+
+// Throws Failure on a malformed sequence: overlong forms, surrogates, values
+// past U+10FFFF, stray or missing continuation bytes.
+std::u32string DecodeUtf8(const std::string& text);
+
+} // namespace hangul
+
+#endif
