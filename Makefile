@@ -9,7 +9,7 @@ INSTALL_BUILD ?= $(BUILD)-install
 PACKAGE_BUILD ?= $(BUILD)-package
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DHANFONT_TESTS=OFF
 
-.PHONY: all build test demo install package clean
+.PHONY: all build test demo install package windows windows-test clean
 
 all: build
 
@@ -43,4 +43,28 @@ package: $(PACKAGE_BUILD)/CMakeCache.txt
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+
+# Windows: cross-built with mingw-w64, libpng from Debian's source package,
+# GoogleTest from Debian's googletest sources; tests run under wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS = $(WINDOWS_BUILD)/deps
+MINGW_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64.cmake
+WINE_ENV = WINEPREFIX="$(abspath $(WINDOWS_BUILD))/wine" WINEDEBUG=-all
+
+$(WINDOWS_DEPS)/lib/libpng16.a:
+	src=$$(sh cmake/debian-source.sh $(WINDOWS_DEPS)/apt libpng1.6) && \
+	cmake -S "$$src" -B $(WINDOWS_DEPS)/libpng-build -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX="$(abspath $(WINDOWS_DEPS))" > /dev/null && \
+	cmake --build $(WINDOWS_DEPS)/libpng-build -j $(JOBS) && cmake --install $(WINDOWS_DEPS)/libpng-build > /dev/null
+
+$(WINDOWS_BUILD)/CMakeCache.txt: $(WINDOWS_DEPS)/lib/libpng16.a
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DHANFONT_WINDOWS_DEPS="$(abspath $(WINDOWS_DEPS))" -DHANFONT_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)

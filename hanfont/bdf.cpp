@@ -4,6 +4,7 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
+#include "hanfont/platform.hpp"
 
 namespace hanfont {
 
@@ -98,7 +99,7 @@ void RunBdf(const Request& request)
 
 std::string FamilyName(const std::string& path)
 {
-    const std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string file = path.substr(path.find_last_of(PathSeparators) + 1);
     const std::string name = file.substr(0, file.find('.'));
     std::string family;
     for (char ch : name) {

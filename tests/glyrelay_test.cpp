@@ -8,6 +8,7 @@
 #include "support.hpp"
 
 using testsupport::Bytes;
+using testsupport::ConsoleText;
 using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
@@ -109,7 +110,7 @@ TEST_F(GlyrelayTest, ConvertsCompleteAndLongerSources)
         WriteFile(source, iyagi);
         const auto outcome = RunProgram(Glyrelay, {source, dest});
         EXPECT_EQ(outcome.status, 0) << length;
-        EXPECT_EQ(outcome.out, Success(source, dest)) << length;
+        EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest))) << length;
         const Bytes font = ReadFile(dest);
         ASSERT_EQ(font.size(), 11520U) << length;
         EXPECT_EQ(font, Expected(iyagi)) << length;
@@ -134,7 +135,7 @@ TEST_F(GlyrelayTest, ShortSourceGivesZerosForWhatIsMissing)
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, dest});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, dest));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest)));
     const Bytes font = ReadFile(dest);
     EXPECT_EQ(font, Expected(iyagi));
     EXPECT_EQ(OutputCell(font, 359), Bytes(CellBytes, 0));
@@ -171,7 +172,7 @@ TEST_F(GlyrelayTest, RefusedSourcesLeaveDestAsItWas)
             }
             const auto outcome = RunProgram(Glyrelay, {source, dest});
             EXPECT_EQ(outcome.status, 1) << c.label;
-            EXPECT_EQ(outcome.out, c.message) << c.label;
+            EXPECT_EQ(outcome.out, ConsoleText(c.message)) << c.label;
             EXPECT_EQ(Exists(dest), destExisted) << c.label;
             if (destExisted) {
                 EXPECT_EQ(ReadFile(dest), previous) << c.label;
@@ -186,21 +187,24 @@ TEST_F(GlyrelayTest, DestMayNameSource)
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, source});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, source));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, source)));
     EXPECT_EQ(ReadFile(source), Expected(iyagi));
 }
 
 TEST_F(GlyrelayTest, DestFailuresAreReported)
 {
     WriteFile(source, Iyagi(12928));
-    const auto full = RunProgram(Glyrelay, {source, "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, "\nWorking: [" + source + "] font file load.....\n\nError : [/dev/full] file write fail \n");
+    if (!testsupport::OnWindows) {
+        const auto full = RunProgram(Glyrelay, {source, "/dev/full"});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.out,
+            ConsoleText("\nWorking: [" + source + "] font file load.....\n\nError : [/dev/full] file write fail \n"));
+    }
 
     const std::string unreachable = dir.Path("no-such-folder/han.fnt");
     const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
     EXPECT_EQ(uncreatable.status, 1);
-    EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+    EXPECT_EQ(uncreatable.out, ConsoleText("\nError : [" + unreachable + "] file can,t create \n"));
 }
 
 TEST_F(GlyrelayTest, UsageAndIgnoredThirdArgument)
@@ -208,13 +212,13 @@ TEST_F(GlyrelayTest, UsageAndIgnoredThirdArgument)
     for (const auto& args : std::vector<std::vector<std::string>> {{}, {source}}) {
         const auto outcome = RunProgram(Glyrelay, args);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, Usage);
+        EXPECT_EQ(outcome.out, ConsoleText(Usage));
     }
     const Bytes iyagi = Iyagi(12928);
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, dest, dir.Path("third")});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, dest));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest)));
     EXPECT_EQ(ReadFile(dest), Expected(iyagi));
     EXPECT_FALSE(Exists(dir.Path("third")));
 }

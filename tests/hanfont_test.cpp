@@ -216,6 +216,9 @@ protected:
 
 TEST_F(HanfontTest, BdfLoadsInBdftopcfWithEverySyllableComposed)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "bdftopcf is a program of the X Window System, absent on Windows";
+    }
     if (!testsupport::Exists(Bdftopcf)) {
         GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
     }
@@ -405,6 +408,11 @@ TEST_F(HanfontTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
     for (const auto& c : cases) {
+        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
+        // are not UTF-8 cannot reach the program.
+        if (testsupport::OnWindows && !c.args.empty() && (c.args.back() == "/dev/full" || c.args.back() == "\xff")) {
+            continue;
+        }
         const auto outcome = RunProgram(Hanfont, c.args);
         const std::string label = c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back();
         EXPECT_EQ(outcome.status, 1) << label;

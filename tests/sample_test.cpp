@@ -11,6 +11,7 @@
 #include "support.hpp"
 
 using testsupport::Bytes;
+using testsupport::ConsoleText;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
@@ -107,7 +108,7 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
         "exact syllables: %ld of %d (%.1f%%)\ndiffering pixels: %ld of %ld ink pixels (%.2f%%)\n", exact,
         hangul::SyllableCount, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
         100.0 * static_cast<double>(differing) / static_cast<double>(ink));
-    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.out, ConsoleText(expected));
 }
 
 TEST(SampleFile, IsACompleteIyagiFontWithBlankFillAndPaddingCells)
