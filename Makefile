@@ -66,5 +66,8 @@ $(WINDOWS_BUILD)/CMakeCache.txt: $(WINDOWS_DEPS)/lib/libpng16.a
 windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-windows-test: windows
+# The test suite under wine, then the Windows programs' outputs on the sample
+# against those of the Linux build in $(BUILD).
+windows-test: windows build
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) sh tests/windows-same-output.sh $(BUILD) $(WINDOWS_BUILD)

@@ -1,0 +1,65 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs the Linux and the Windows programs (under wine) on the sample font and
+# checks that they write the same bytes: fonts, PNG sheets and text, BDF fonts,
+# and what hanfont prints. pixpare and glyrelay print text in the C runtime's
+# text mode, so their Windows standard output must be the Linux one with
+# "\r\n" for "\n".
+#   windows-same-output.sh LINUX_BUILD WINDOWS_BUILD
+set -eu
+linux=$(cd "$1" && pwd)
+windows=$(cd "$2" && pwd)
+wine=${WINE:-/usr/lib/wine/wine64}
+# wine's Windows folder lives in the build folder unless one is given.
+export WINEPREFIX="${WINEPREFIX:-$windows/wine}" WINEDEBUG="${WINEDEBUG:--all}"
+work=$windows/same-output
+rm -rf "$work"
+mkdir -p "$work/linux" "$work/windows"
+cp samples/unifont16.iyg "$work/linux/"
+cp samples/unifont16.iyg "$work/windows/"
+text='한글 글꼴 조합 시험'
+
+# run SIDE NAME PROGRAM ARGS...: runs PROGRAM of SIDE in its own folder, on
+# the same relative paths so that messages naming files agree; standard output
+# goes to NAME.out.
+run() {
+  side=$1 name=$2 program=$3
+  shift 3
+  if [ "$side" = linux ]; then
+    (cd "$work/$side" && COLUMNS=100 "$linux/$program" "$@" < /dev/null > "$name.out")
+  else
+    (cd "$work/$side" && COLUMNS=100 "$wine" "$windows/$program.exe" "$@" < /dev/null > "$name.out")
+  fi
+}
+
+for side in linux windows; do
+  run $side glyrelay glyrelay/glyrelay unifont16.iyg 16x16.fnt
+  for size in 10x12 8x14; do
+    run $side "pixpare$size" pixpare/pixpare 16x16.fnt $size.fnt "${size%x*}" "${size#*x}"
+  done
+  for size in 16x16 10x12 8x14; do
+    font=$size.fnt
+    run $side "sheet$size-png" hanfont/hanfont sheet "$font" --size $size -o sheet$size.png
+    run $side "text$size-png" hanfont/hanfont text "$font" --size $size -o text$size.png "$text"
+    run $side "bdf$size" hanfont/hanfont bdf "$font" --size $size -o $size.bdf
+    run $side "sheet$size" hanfont/hanfont sheet "$font" --size $size
+    run $side "text$size" hanfont/hanfont text "$font" --size $size "$text"
+    run $side "ascii$size" hanfont/hanfont text "$font" --size $size --ascii "$text"
+  done
+  run $side help hanfont/hanfont --help
+done
+
+status=0
+for file in "$work"/linux/*; do
+  name=${file##*/}
+  case $name in
+  glyrelay.out | pixpare*.out) expected=$(sed 's/$/\r/' "$file" | od -An -tx1) ;;
+  *) expected=$(od -An -tx1 "$file") ;;
+  esac
+  if [ "$expected" != "$(od -An -tx1 "$work/windows/$name")" ]; then
+    echo "windows-same-output: $name differs between Linux and Windows" >&2
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "windows-same-output: $(ls "$work/linux" | wc -l) outputs identical"
+exit "$status"
