@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# hanfont-VERSION-win64.zip of a Windows build: the programs, README, LICENSE,
+# hanfont-VERSION-win64.zip of a Windows build: the programs (stripped), README, LICENSE,
 # the sample fonts and the manual pages as plain UTF-8 text.
 
 find_program(HANFONT_GROFF groff REQUIRED)
@@ -13,7 +13,8 @@ set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${archive}
              COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/samples ${stage}/man)
 set(depends)
 foreach(program IN ITEMS pixpare glyrelay hanfont)
-  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage})
+  list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}
+                      COMMAND ${CMAKE_STRIP} ${stage}/$<TARGET_FILE_NAME:${program}>)
   list(APPEND depends ${program})
 endforeach()
 list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
