@@ -1,8 +1,10 @@
 #!/bin/sh
-# Instruction counts under callgrind, each tool beside cp of the same file.
+# pixpare and glyrelay: instruction counts under callgrind, each beside its
+# floor, a minimal static C program doing the same job (bench/floor_*.c).
 # Usage: bench/run.sh [BUILD]   (default build; run `make` first)
 set -eu
 build=${1:-build}
+bench=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,22 +14,28 @@ instructions() {
 }
 
 report() {
-  name=$1 tool=$2 copy=$3 limit=$4
-  ratio=$(awk -v a="$tool" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-34s %12s instructions   cp %12s   ratio %s (aim: within %s)\n' "$name" "$tool" "$copy" "$ratio" "$limit"
+  name=$1 tool=$2 floor=$3 goal=$4
+  ratio=$(awk -v a="$tool" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-34s %12s instructions   floor %12s   ratio %s (goal: at most %s)\n' "$name" "$tool" "$floor" "$ratio" "$goal"
 }
+
+for floor in pixpare glyrelay; do
+  cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c"
+done
 
 python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(11520))' > "$work/full.fnt"
 report "pixpare 10x12 on 11,520 bytes" \
   "$(instructions "$build/pixpare/pixpare" "$work/full.fnt" "$work/out.fnt" 10 12)" \
-  "$(instructions cp "$work/full.fnt" "$work/copy.fnt")" 2
+  "$(instructions "$work/floor_pixpare" "$work/full.fnt" "$work/floor.fnt" 10 12)" 1.3
+cmp -s "$work/out.fnt" "$work/floor.fnt" || echo "pixpare and its floor disagree" >&2
 
 python3 -c '
 import os, sys
 sys.stdout.buffer.write(b"KSR (c) Kheun Sa Ram font header" + bytes(192) + os.urandom(12928 - 224))' > "$work/iyagi.iyg"
 report "glyrelay on a 12,928-byte IYAGI font" \
   "$(instructions "$build/glyrelay/glyrelay" "$work/iyagi.iyg" "$work/out.fnt")" \
-  "$(instructions cp "$work/iyagi.iyg" "$work/copy.iyg")" 1.2
+  "$(instructions "$work/floor_glyrelay" "$work/iyagi.iyg" "$work/floor.fnt")" 1.5
+cmp -s "$work/out.fnt" "$work/floor.fnt" || echo "glyrelay and its floor disagree" >&2
 
 # Wall time of hanfont, the mean of several runs (aim: each well under 50 ms).
 milliseconds() {

@@ -12,23 +12,36 @@ namespace hanfont {
 
 namespace {
 
-constexpr int LargestScale = 64;
-
 struct CommandName {
     const char* name;
     Command command;
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 3> Commands {{
+constexpr std::array<CommandName, 5> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"import", Command::Import, 1},
+    {"convert", Command::Convert, 1},
+}};
+
+struct FormatName {
+    const char* name;
+    FontFormat format;
+};
+
+constexpr std::array<FormatName, 3> Formats {{
+    {"full", FontFormat::Full},
+    {"iyagi", FontFormat::Iyagi},
+    {"reduced", FontFormat::Reduced},
 }};
 
 const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                           "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                           "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+                          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
                           "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -38,10 +51,15 @@ const char* const Help = "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
                          "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
+                         "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  -o, --output FILE  write a PNG (sheet, text) or a BDF font (bdf)\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import and convert write\n"
+                         "                (import: full for 16x16 cells, else reduced)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font\n"
+                         "                (import, convert)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -66,6 +84,16 @@ int ParseScale(const std::string& text)
     return *scale;
 }
 
+FontFormat ParseFormat(const std::string& text)
+{
+    for (const FormatName& format : Formats) {
+        if (text == format.name) {
+            return format.format;
+        }
+    }
+    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
+}
+
 const CommandName& FindCommand(const std::string& word)
 {
     for (const CommandName& command : Commands) {
@@ -74,6 +102,39 @@ const CommandName& FindCommand(const std::string& word)
         }
     }
     UsageError("unknown command '" + word + "'");
+}
+
+// import and convert: a font file out, in a format that holds its cells.
+void CheckFontWriting(const Request& request)
+{
+    const bool import = request.command == Command::Import;
+    if (!import && request.command != Command::Convert) {
+        if (request.to) {
+            UsageError("--to goes with import and convert");
+        }
+        return;
+    }
+    const std::string name = import ? "import" : "convert";
+    if (request.output.empty()) {
+        UsageError(name + (import ? " needs -o FONT" : " needs -o OUT"));
+    }
+    if (request.scale) {
+        UsageError(name + " takes no --scale" + (import ? "; it finds the sheet's scale" : ""));
+    }
+    if (!import && !request.to) {
+        UsageError("convert needs --to full, iyagi or reduced");
+    }
+    const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
+    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
+    if (request.to == FontFormat::Full && !fullSize) {
+        UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (request.to == FontFormat::Iyagi && !fullSize) {
+        UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (!import && request.to == FontFormat::Reduced && fullSize) {
+        UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
+    }
 }
 
 void CheckCombinations(const Request& request)
@@ -87,17 +148,18 @@ void CheckCombinations(const Request& request)
     if (request.command == Command::Bdf && request.scale) {
         UsageError("bdf takes no --scale");
     }
+    CheckFontWriting(request);
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000 };
-    const option options[]
-        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
-            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-            {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, ToOption };
+    const option options[] = {{"size", required_argument, nullptr, 's'},
+        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
+        {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
     for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
@@ -110,6 +172,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ScaleOption:
             request.scale = ParseScale(optarg);
+            break;
+        case ToOption:
+            request.to = ParseFormat(optarg);
             break;
         case 'a':
             request.ascii = true;
@@ -134,7 +199,7 @@ Request ParseArguments(int argc, char* argv[])
     request.command = command.command;
     const std::size_t operands = words.size() - 1;
     if (operands < 1) {
-        UsageError("no font given");
+        UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
     }
     if (operands < command.operands) {
         UsageError("no text given");

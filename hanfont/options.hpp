@@ -11,7 +11,14 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf };
+enum class Command { Sheet, Text, Bdf, Import, Convert };
+
+// The font file formats of the family.
+enum class FontFormat { Full, Iyagi, Reduced };
+
+// The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
+// 16,401 pixels.
+constexpr int LargestScale = 64;
 
 struct Request {
     Command command = Command::Sheet;
@@ -21,6 +28,7 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::optional<FontFormat> to;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

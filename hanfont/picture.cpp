@@ -8,9 +8,6 @@ namespace hanfont {
 
 namespace {
 
-constexpr int SlotsPerRow = 28; // the widest glyph set
-constexpr int SetRows = hangul::SetCount;
-
 int LongestLine(const std::u32string& text)
 {
     int longest = 0;
@@ -22,12 +19,7 @@ int LongestLine(const std::u32string& text)
     return longest;
 }
 
-// The glyph sets in file order: first cell and number of cells.
-struct SetSpan {
-    int firstCell;
-    int cells;
-    std::string name;
-};
+} // namespace
 
 std::vector<SetSpan> SetSpans()
 {
@@ -42,8 +34,6 @@ std::vector<SetSpan> SetSpans()
     }
     return spans;
 }
-
-} // namespace
 
 void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale)
 {
@@ -84,18 +74,17 @@ Picture TextPicture(const Font& font, const std::string& utf8, int scale)
 
 Picture SheetPicture(const Font& font, int scale)
 {
-    const int slotWidth = font.size.width * scale + 1;
-    const int slotHeight = font.size.height * scale + 1;
-    Picture picture(1 + SlotsPerRow * slotWidth, 1 + SetRows * slotHeight, Pixel::Grid);
+    const SheetLayout layout {font.size, scale};
+    Picture picture(layout.Width(), layout.Height(), Pixel::Grid);
     const auto spans = SetSpans();
-    for (int row = 0; row < SetRows; ++row) {
+    for (int row = 0; row < hangul::SetCount; ++row) {
         const SetSpan& span = spans[static_cast<std::size_t>(row)];
-        for (int slot = 0; slot < SlotsPerRow; ++slot) {
-            const int left = 1 + slot * slotWidth;
-            const int top = 1 + row * slotHeight;
+        for (int slot = 0; slot < SheetSlots; ++slot) {
+            const int left = layout.Left(slot);
+            const int top = layout.Top(row);
             const Pixel fill = slot < span.cells ? Pixel::Background : Pixel::Unused;
-            for (int y = top; y < top + slotHeight - 1; ++y) {
-                for (int x = left; x < left + slotWidth - 1; ++x) {
+            for (int y = top; y < top + layout.SlotHeight() - 1; ++y) {
+                for (int x = left; x < left + layout.SlotWidth() - 1; ++x) {
                     picture.Set(x, y, fill);
                 }
             }

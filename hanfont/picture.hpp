@@ -50,7 +50,33 @@ private:
 // hangul::Failure when the text is not UTF-8.
 Picture TextPicture(const Font& font, const std::string& utf8, int scale);
 
-// All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
+// Where a sheet puts things: one row a glyph set, a slot a cell, slots
+// parted by 1-pixel grid lines and the slots after a set's last cell shaded.
+constexpr int SheetSlots = 28; // the widest glyph set
+
+struct SheetLayout {
+    CellSize size;
+    int scale;
+
+    int SlotWidth() const { return size.width * scale + 1; }
+    int SlotHeight() const { return size.height * scale + 1; }
+    int Width() const { return 1 + SheetSlots * SlotWidth(); }
+    int Height() const { return 1 + hangul::SetCount * SlotHeight(); }
+    // The top-left pixel of a cell in its slot.
+    int Left(int slot) const { return 1 + slot * SlotWidth(); }
+    int Top(int row) const { return 1 + row * SlotHeight(); }
+};
+
+// The glyph sets in file order, one a sheet row: first cell and number of
+// cells.
+struct SetSpan {
+    int firstCell;
+    int cells;
+    std::string name;
+};
+std::vector<SetSpan> SetSpans();
+
+// All 360 cells as the layout above places them.
 Picture SheetPicture(const Font& font, int scale);
 
 // The sets drawn for a terminal of the given width, with half blocks.

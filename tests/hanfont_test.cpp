@@ -377,6 +377,8 @@ TEST_F(HanfontTest, Refusals)
     const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                               "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                               "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                              "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+                              "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
                               "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;

@@ -236,6 +236,7 @@ TEST_F(OutputFileTest, OpenFailsAsTheDirectOpenWould)
         {dir.Path("folder"), FolderError},
         {dir.Path("plain/out.fnt"), ThroughFileError},
         {dir.Path("new/"), TrailingSeparatorError},
+        {"", ENOENT},
     };
     for (const auto& c : cases) {
         errno = 0;
