@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs the Linux and the Windows programs (under wine) on the sample font and
 # checks that they write the same bytes: fonts, PNG sheets and text, BDF fonts,
-# and what hanfont prints. pixpare and glyrelay print text in the C runtime's
-# text mode, so their Windows standard output must be the Linux one with
-# "\r\n" for "\n".
+# imported and converted fonts, and what hanfont prints. pixpare and glyrelay
+# print in the C runtime's text mode, so their Windows standard output must be
+# the Linux one with "\r\n" for "\n".
 #   windows-same-output.sh LINUX_BUILD WINDOWS_BUILD
 set -eu
 linux=$(cd "$1" && pwd)
@@ -45,7 +45,9 @@ for side in linux windows; do
     run $side "sheet$size" hanfont/hanfont sheet "$font" --size $size
     run $side "text$size" hanfont/hanfont text "$font" --size $size "$text"
     run $side "ascii$size" hanfont/hanfont text "$font" --size $size --ascii "$text"
+    run $side "import$size" hanfont/hanfont import sheet$size.png --size $size -o imported$size.fnt
   done
+  run $side convert hanfont/hanfont convert 16x16.fnt --to iyagi -o converted.iyg
   run $side help hanfont/hanfont --help
 done
 
