@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The Debian package (`make package`): CPack's DEB generator, with the
-# copyright file and changelog that Debian expects in the documentation folder.
+# copyright file and changelog that Debian expects in the documentation folder,
+# and lintian overrides for what is so on purpose.
 
 option(HANFONT_DEBIAN "Install the Debian copyright and changelog files (for the .deb)" OFF)
 
@@ -13,6 +14,7 @@ if(HANFONT_DEBIAN)
                      DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS ${changelog})
   install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME hanfont)
 endif()
 
 set(CPACK_GENERATOR DEB)
