@@ -52,3 +52,31 @@ milliseconds() {
 "$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
 printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
+
+# The sample derivation from Unifont: instructions beside the floor of a
+# plain C program doing the same job, and the median wall time of 5 runs in
+# this build and in the sanitizer build CI makes (goal: at most 0.5 s there).
+# Usage of the second part: SANITIZED=DIR (default build-sanitize) when built.
+unifont=/usr/share/unifont/unifont.hex
+median_seconds() {
+  for i in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    echo $((end - start))
+  done | sort -n | awk 'NR == 3 { printf "%.2f", $1 / 1e9 }'
+}
+if [ -r "$unifont" ]; then
+  derive() { "$1/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi; }
+  printf '%-34s %12s instructions   (floor 222000000)\n' "hanfont derive, Unifont sample" \
+    "$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)"
+  printf '%-34s %8s s\n' "hanfont derive, wall time" "$(median_seconds derive "$build")"
+  sanitized=${SANITIZED:-build-sanitize}
+  if [ -x "$sanitized/hanfont/hanfont" ]; then
+    printf '%-34s %8s s   (goal: at most 0.5 s)\n' "hanfont derive, sanitizer build" "$(median_seconds derive "$sanitized")"
+  else
+    echo "hanfont derive, sanitizer build: not built ($sanitized; see .ci/run)"
+  fi
+else
+  echo "hanfont derive: $unifont is not installed (Debian package unifont)"
+fi

@@ -12,6 +12,7 @@ void RunText(const Request& request);
 void RunBdf(const Request& request);
 void RunImport(const Request& request);
 void RunConvert(const Request& request);
+void RunDerive(const Request& request);
 
 } // namespace hanfont
 

@@ -23,6 +23,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunImport(request);
     case Command::Convert:
         return hanfont::RunConvert(request);
+    case Command::Derive:
+        return hanfont::RunDerive(request);
     }
 }
 

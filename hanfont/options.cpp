@@ -18,12 +18,13 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 5> Commands {{
+constexpr std::array<CommandName, 6> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
     {"import", Command::Import, 1},
     {"convert", Command::Convert, 1},
+    {"derive", Command::Derive, 1},
 }};
 
 struct FormatName {
@@ -42,6 +43,7 @@ const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-
                           "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
                           "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
                           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+                          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
                           "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -53,13 +55,15 @@ const char* const Help = "\n"
                          "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
+                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  --to FORMAT   full, iyagi or reduced: what import and convert write\n"
-                         "                (import: full for 16x16 cells, else reduced)\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
+                         "                (import, derive: full for 16x16 cells, else reduced)\n"
+                         "  --report      derive prints how well the cells compose the syllables back\n"
                          "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font\n"
-                         "                (import, convert)\n"
+                         "                (import, convert, derive)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -109,8 +113,8 @@ void CheckFontWriting(const Request& request)
 {
     const bool import = request.command == Command::Import;
     if (!import && request.command != Command::Convert) {
-        if (request.to) {
-            UsageError("--to goes with import and convert");
+        if (request.to && request.command != Command::Derive) {
+            UsageError("--to goes with import, convert and derive");
         }
         return;
     }
@@ -149,17 +153,28 @@ void CheckCombinations(const Request& request)
         UsageError("bdf takes no --scale");
     }
     CheckFontWriting(request);
+    if (request.command == Command::Derive) {
+        if (request.output.empty()) {
+            UsageError("derive needs -o OUT");
+        }
+        if (request.scale || request.size) {
+            UsageError("derive takes no --scale or --size; the cells have the font's own size");
+        }
+    } else if (request.report) {
+        UsageError("--report goes with derive");
+    }
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption };
-    const option options[] = {{"size", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
-        {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, ToOption, ReportOption };
+    const option options[]
+        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
+            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
+            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+            {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
     for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
@@ -175,6 +190,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ToOption:
             request.to = ParseFormat(optarg);
+            break;
+        case ReportOption:
+            request.report = true;
             break;
         case 'a':
             request.ascii = true;

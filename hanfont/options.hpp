@@ -11,7 +11,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Import, Convert };
+enum class Command { Sheet, Text, Bdf, Import, Convert, Derive };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
@@ -29,6 +29,7 @@ struct Request {
     bool ascii = false;
     std::string output;
     std::optional<FontFormat> to;
+    bool report = false;
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

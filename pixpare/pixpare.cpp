@@ -32,7 +32,7 @@ static_assert(CellBytes == Side * Side / ByteBits, "a cell is its rows of two by
 
 unsigned char Font[CellCount][CellBytes];
 // Reduce writes the first Len bytes of every cell, once; the rest is never
-// written or read.
+// written or read, so the store needs no clearing first.
 unsigned char Work[CellCount][CellBytes];
 
 enum class LoadResult { Loaded, NotFound, ReadFail };
@@ -147,8 +147,9 @@ ColumnTables MakeColumnTables(const Selection& columns)
 }
 
 // Packs the kept pixels of cell Index into Work[Index], RowBytes bytes a row,
-// high byte first: a narrow row (Width <= 8) is just the high byte.
-void Reduce(const ColumnTables& columns, const Selection& rows, std::int16_t RowBytes, std::int16_t Index)
+// high byte first: a narrow row (Width <= 8) is just the high byte. RowBytes
+// is a constant of each instance, so its loop unrolls.
+template <std::int16_t RowBytes> void Reduce(const ColumnTables& columns, const Selection& rows, std::int16_t Index)
 {
     const unsigned char* source = Font[Index];
     unsigned char* cell = Work[Index];
@@ -165,8 +166,9 @@ void Run(std::int16_t W, std::int16_t H, std::int16_t RowBytes)
 {
     const ColumnTables columns = MakeColumnTables(Select(W));
     const Selection rows = Select(H);
+    const auto reduce = RowBytes == 2 ? Reduce<2> : Reduce<1>;
     for (std::int16_t f = 0; f < CellCount; ++f) {
-        Reduce(columns, rows, RowBytes, f);
+        reduce(columns, rows, f);
     }
 }
 

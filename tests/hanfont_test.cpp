@@ -379,6 +379,7 @@ TEST_F(HanfontTest, Refusals)
                               "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
                               "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
                               "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+                              "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
                               "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;

@@ -334,7 +334,7 @@ TEST_F(ImportTest, Refusals)
         {{"convert", reduced, "--to", "full"},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
                 + reduced + "\n"},
-        {{"sheet", full, "--to", "full"}, "hanfont: --to goes with import and convert\n" + usage},
+        {{"sheet", full, "--to", "full"}, "hanfont: --to goes with import, convert and derive\n" + usage},
     };
     if (magick) {
         cases.push_back({{"import", smudged},

@@ -51,6 +51,22 @@ for side in linux windows; do
   run $side help hanfont/hanfont --help
 done
 
+# derive, when the Debian fonts are here: Unifont's .hex, and Baekmuk's
+# KS X 1001 Gulim (unpacked on the Linux side), whose codes each side maps
+# with its own decoder.
+unifont=/usr/share/unifont/unifont.hex
+gulim=/usr/share/fonts/X11/75dpi/gulim12.pcf.gz
+for side in linux windows; do
+  if [ -f "$unifont" ]; then
+    run $side derive-unifont hanfont/hanfont derive "$unifont" -o unifont.iyg --to iyagi --report
+  fi
+  if [ -f "$gulim" ] && command -v pcf2bdf > /dev/null; then
+    gzip -dc "$gulim" > "$work/$side/gulim12.pcf"
+    pcf2bdf -o "$work/$side/gulim12.bdf" "$work/$side/gulim12.pcf"
+    run $side derive-gulim hanfont/hanfont derive gulim12.bdf -o gulim12.fnt --report
+  fi
+done
+
 status=0
 for file in "$work"/linux/*; do
   name=${file##*/}
