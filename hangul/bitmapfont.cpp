@@ -14,8 +14,6 @@
 // KS X 1001 is decoded by iconv's EUC-KR, or on Windows by its code page 949,
 // which holds EUC-KR as it is.
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <iconv.h>
