@@ -40,7 +40,7 @@ entries() {
 }
 
 # Only Debian's archives: other repositories need not publish sources.
-entries | awk '$1 ~ /^[a-z]+:\/\/[^\/]*debian\.org\// || $1 ~ /^[a-z]+:\/\/deb\.debian\.org/' | while read -r uri suite rest; do
+entries | awk '$1 ~ /^[a-z]+:\/\/[^\/]*debian\.org\//' | while read -r uri suite rest; do
   keyring=${rest##* }
   components=${rest% *}
   printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$components"
