@@ -50,7 +50,13 @@ milliseconds() {
   awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.1f", ns / runs / 1e6 }'
 }
 "$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
-printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
+# hanfont bdf beside cat of its own output, both to /dev/null (so neither
+# pays for a file on disk), 51 paired runs.
+"$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf"
+set -- $(python3 bench/paired.py 51 -- "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o /dev/null \
+  -- /bin/cat "$work/sample.bdf")
+printf '%-34s %8s ms   cat %s ms   ratio %s (goal: at most 2, median of pairs)\n' \
+  "hanfont bdf, $(grep -c ^STARTCHAR "$work/sample.bdf") glyphs" "$1" "$2" "$3"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
 
 # The sample derivation from Unifont: instructions beside the floor of a

@@ -19,6 +19,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunText(request);
     case Command::Bdf:
         return hanfont::RunBdf(request);
+    case Command::Otb:
+        return hanfont::RunOtb(request);
     case Command::Import:
         return hanfont::RunImport(request);
     case Command::Convert:

@@ -1,5 +1,6 @@
 #include "hanfont/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "hanfont/version.hpp"
+#include "hangul/utf8.hpp"
 
 namespace hanfont {
 
@@ -18,10 +20,11 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 6> Commands {{
+constexpr std::array<CommandName, 7> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
+    {"otb", Command::Otb, 1},
     {"import", Command::Import, 1},
     {"convert", Command::Convert, 1},
     {"derive", Command::Derive, 1},
@@ -38,13 +41,15 @@ constexpr std::array<FormatName, 3> Formats {{
     {"reduced", FontFormat::Reduced},
 }};
 
-const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
-                          "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-                          "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
-                          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
-                          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
-                          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
-                          "       hanfont --help | --version\n";
+const char* const Usage
+    = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
+      "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+      "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
+      "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+      "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+      "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+      "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+      "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
                          "FONT is a full-size font (11,520 bytes), an IYAGI font, or with --size WxH a font\n"
@@ -52,18 +57,23 @@ const char* const Help = "\n"
                          "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
-                         "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
+                         "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
+                         "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
+                         "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
+                         "  --family NAME  the exported font's family (default from FONT's file name)\n"
+                         "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
                          "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
                          "                (import, derive: full for 16x16 cells, else reduced)\n"
                          "  --report      derive prints how well the cells compose the syllables back\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF font (bdf) or a font\n"
-                         "                (import, convert, derive)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb)\n"
+                         "                or a font (import, convert, derive)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -96,6 +106,32 @@ FontFormat ParseFormat(const std::string& text)
         }
     }
     UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
+}
+
+// A family name goes into quoted BDF properties and the XLFD name: printable
+// ASCII without '"' and '-'.
+std::string FamilyText(const std::string& text)
+{
+    const bool fits = !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch >= ' ' && ch <= '~' && ch != '"' && ch != '-';
+    });
+    if (!fits) {
+        UsageError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
+    }
+    return text;
+}
+
+// One line of UTF-8 text, as a BDF property and an OpenType name hold it.
+std::string CopyrightText(const std::string& text)
+{
+    const bool oneLine = std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+    try {
+        if (oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty()) {
+            return text;
+        }
+    } catch (const hangul::Failure&) {
+    }
+    UsageError("invalid copyright text (one line of UTF-8)");
 }
 
 const CommandName& FindCommand(const std::string& word)
@@ -146,11 +182,20 @@ void CheckCombinations(const Request& request)
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
         UsageError("--ascii draws text in the terminal; it goes with text and without -o");
     }
-    if (request.command == Command::Bdf && request.output.empty()) {
-        UsageError("bdf needs -o OUT.bdf");
+    const bool font = request.command == Command::Bdf || request.command == Command::Otb;
+    const std::string name = request.command == Command::Bdf ? "bdf" : "otb";
+    if (font && request.output.empty()) {
+        UsageError(name + " needs -o OUT." + name);
     }
-    if (request.command == Command::Bdf && request.scale) {
-        UsageError("bdf takes no --scale");
+    if (font && request.scale) {
+        UsageError(name + " takes no --scale");
+    }
+    if (!font && (!request.family.empty() || !request.copyright.empty())) {
+        UsageError("--family and --copyright name an exported font; they go with bdf and otb");
+    }
+    const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
+    if (!font && !drawn && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf and otb");
     }
     CheckFontWriting(request);
     if (request.command == Command::Derive) {
@@ -169,15 +214,17 @@ void CheckCombinations(const Request& request)
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, ReportOption };
+    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption };
     const option options[]
         = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
             {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
             {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-            {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+            {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
+            {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
+            {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     opterr = 0;
-    for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
+    for (int opt; (opt = getopt_long(argc, argv, "s:ao:l:hV", options, nullptr)) != -1;) {
         switch (opt) {
         case 's':
             request.size = hangul::ParseCellSize(optarg);
@@ -199,6 +246,15 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case 'o':
             request.output = optarg;
+            break;
+        case 'l':
+            request.latin = optarg;
+            break;
+        case FamilyOption:
+            request.family = FamilyText(optarg);
+            break;
+        case CopyrightOption:
+            request.copyright = CopyrightText(optarg);
             break;
         case 'h':
             PrintAndExit(std::string(Usage) + Help);

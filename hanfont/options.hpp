@@ -11,7 +11,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Import, Convert, Derive };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
@@ -28,6 +28,9 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
+    std::string copyright; // the exported font's COPYRIGHT and NOTICE
+    std::string family; // the exported font's family, empty for one from the file name
     std::optional<FontFormat> to;
     bool report = false;
 };

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // hanfont's platform-dependent parts: the folder separators of paths (seen
-// through the BDF family name) and the terminal width when standard output is
-// no terminal.
+// through the family name of exported fonts) and the terminal width when
+// standard output is no terminal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "hanfont/bdf.hpp"
+#include "hanfont/load.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/terminal.hpp"
 
@@ -44,7 +44,9 @@ TEST(Platform, FamilyNameTakesTheFileNameAfterTheLastSeparator)
     cases.push_back({"C:\\fonts\\han.fnt", "Cfontshan"});
 #endif
     for (const auto& c : cases) {
-        EXPECT_EQ(hanfont::FamilyName(c.path), c.family) << c.path;
+        hanfont::Request request;
+        request.font = c.path;
+        EXPECT_EQ(hanfont::FamilyOf(request), c.family) << c.path;
     }
 }
 

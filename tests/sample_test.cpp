@@ -2,6 +2,7 @@
 // composes Unifont's syllables back well enough.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -118,6 +119,21 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
         exact, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
         100.0 * static_cast<double>(differing) / static_cast<double>(ink), cellInk);
     EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(SampleTest, AsciiCompanionIsUnifontsLinesForSpaceToTilde)
+{
+    std::ifstream in(UnifontHex);
+    std::string wanted;
+    for (std::string line; std::getline(in, line);) {
+        const unsigned long code = std::stoul(line.substr(0, line.find(':')), nullptr, 16);
+        if (code >= 0x20 && code <= 0x7E) {
+            wanted += line + "\n";
+        }
+    }
+    const Bytes companion = ReadFile(SAMPLE_ASCII);
+    EXPECT_EQ(std::count(wanted.begin(), wanted.end(), '\n'), 95);
+    EXPECT_EQ(std::string(companion.begin(), companion.end()), wanted);
 }
 
 TEST(SampleFile, IsACompleteIyagiFontWithBlankFillAndPaddingCells)

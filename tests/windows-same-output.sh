@@ -1,10 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs the Linux and the Windows programs (under wine) on the sample font and
-# checks that they write the same bytes: fonts, PNG sheets and text, BDF fonts,
-# imported and converted fonts, and what hanfont prints. pixpare and glyrelay
-# print in the C runtime's text mode, so their Windows standard output must be
-# the Linux one with "\r\n" for "\n".
+# checks that they write the same bytes: fonts, PNG sheets and text, BDF and
+# OpenType bitmap fonts, imported, converted and derived fonts, and what
+# hanfont prints. pixpare and glyrelay print in the C runtime's text mode, so
+# their Windows standard output must be the Linux one with "\r\n" for "\n".
 #   windows-same-output.sh LINUX_BUILD WINDOWS_BUILD
 set -eu
 linux=$(cd "$1" && pwd)
@@ -42,12 +42,16 @@ for side in linux windows; do
     run $side "sheet$size-png" hanfont/hanfont sheet "$font" --size $size -o sheet$size.png
     run $side "text$size-png" hanfont/hanfont text "$font" --size $size -o text$size.png "$text"
     run $side "bdf$size" hanfont/hanfont bdf "$font" --size $size -o $size.bdf
+    run $side "otb$size" hanfont/hanfont otb "$font" --size $size -o $size.otb
     run $side "sheet$size" hanfont/hanfont sheet "$font" --size $size
     run $side "text$size" hanfont/hanfont text "$font" --size $size "$text"
     run $side "ascii$size" hanfont/hanfont text "$font" --size $size --ascii "$text"
     run $side "import$size" hanfont/hanfont import sheet$size.png --size $size -o imported$size.fnt
   done
   run $side convert hanfont/hanfont convert 16x16.fnt --to iyagi -o converted.iyg
+  cp samples/unifont-ascii.hex "$work/$side/"
+  run $side latin-text hanfont/hanfont text 16x16.fnt --latin unifont-ascii.hex "온도 23.5 C"
+  run $side latin-otb hanfont/hanfont otb 16x16.fnt --latin unifont-ascii.hex --family HanfontUnifont -o latin.otb
   run $side help hanfont/hanfont --help
 done
 
