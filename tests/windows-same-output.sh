@@ -49,6 +49,13 @@ for side in linux windows; do
     run $side "import$size" hanfont/hanfont import sheet$size.png --size $size -o imported$size.fnt
   done
   run $side convert hanfont/hanfont convert 16x16.fnt --to iyagi -o converted.iyg
+  # A path through a folder, with the separator each system writes: the
+  # family name comes from the file name alone on both.
+  mkdir -p "$work/$side/fonts"
+  cp "$work/$side/16x16.fnt" "$work/$side/fonts/han.fnt"
+  if [ $side = linux ]; then separator=/; else separator='\'; fi
+  run $side bdf-in-folder hanfont/hanfont bdf "fonts${separator}han.fnt" -o "fonts${separator}han.bdf"
+  cp "$work/$side/fonts/han.bdf" "$work/$side/han-in-folder.bdf"
   cp samples/unifont-ascii.hex "$work/$side/"
   run $side latin-text hanfont/hanfont text 16x16.fnt --latin unifont-ascii.hex "온도 23.5 C"
   run $side latin-otb hanfont/hanfont otb 16x16.fnt --latin unifont-ascii.hex --family HanfontUnifont -o latin.otb
@@ -73,6 +80,7 @@ done
 
 status=0
 for file in "$work"/linux/*; do
+  [ -f "$file" ] || continue
   name=${file##*/}
   case $name in
   glyrelay.out | pixpare*.out) expected=$(sed 's/$/\r/' "$file" | od -An -tx1) ;;
@@ -83,5 +91,5 @@ for file in "$work"/linux/*; do
     status=1
   fi
 done
-[ "$status" -eq 0 ] && echo "windows-same-output: $(ls "$work/linux" | wc -l) outputs identical"
+[ "$status" -eq 0 ] && echo "windows-same-output: $(find "$work/linux" -maxdepth 1 -type f | wc -l) outputs identical"
 exit "$status"
