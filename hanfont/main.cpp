@@ -5,6 +5,7 @@
 #include <new>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/platform.hpp"
 
 namespace {
 
@@ -35,6 +36,7 @@ void Run(const hanfont::Request& request)
 
 int main(int argc, char* argv[])
 {
+    hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
         Run(request);

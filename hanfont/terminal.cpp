@@ -1,8 +1,8 @@
 #include "hanfont/terminal.hpp"
 
 #include <cstdlib>
-#include <sys/ioctl.h>
-#include <unistd.h>
+
+#include "hanfont/platform.hpp"
 
 namespace hanfont {
 
@@ -14,9 +14,8 @@ constexpr int DefaultColumns = 80;
 
 int TerminalColumns()
 {
-    winsize window {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) {
-        return window.ws_col;
+    if (const int columns = WindowColumns(); columns > 0) {
+        return columns;
     }
     if (const char* columns = std::getenv("COLUMNS")) {
         const int value = std::atoi(columns);
