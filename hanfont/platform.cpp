@@ -29,6 +29,8 @@ int WindowColumns()
     return console.srWindow.Right - console.srWindow.Left + 1;
 }
 
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 void PrepareStandardStreams()
 {
     // These only fail when there is nothing to change: no such stream, or no
@@ -50,6 +52,8 @@ int WindowColumns()
     }
     return window.ws_col;
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 void PrepareStandardStreams() { }
 

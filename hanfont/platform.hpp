@@ -13,6 +13,9 @@ extern const char* const PathSeparators;
 // when it is none.
 int WindowColumns();
 
+// Whether standard error is a terminal (or Windows console) a person reads.
+bool StandardErrorIsTerminal();
+
 // Makes standard output and standard error take bytes as they are (no "\n"
 // to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
 // before any output.
