@@ -15,6 +15,7 @@
 #include "hanfont/commands.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
+#include "hanfont/platform.hpp"
 #include "hanfont/version.hpp"
 
 namespace hanfont {
@@ -65,7 +66,7 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
-std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of(PathSeparators) + 1); }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {

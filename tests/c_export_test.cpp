@@ -4,8 +4,10 @@
 // hanfont text, refuses bad names, and runs on an emulated ATmega328P.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -193,7 +195,7 @@ std::string FindProgram(const std::string& name)
     std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
     for (std::string folder; std::getline(path, folder, ':');) {
         const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+        if (!folder.empty() && access(candidate.string().c_str(), X_OK) == 0) {
             return candidate.string();
         }
     }
@@ -223,6 +225,14 @@ std::vector<std::string> Join(std::vector<std::string> first, const std::vector<
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
+
+// The exported pair is compiled by the host's C and C++ compilers, which a
+// Windows build's tests, run under wine, do not have.
+#ifdef _WIN32
+constexpr bool CanCompile = false;
+#else
+constexpr bool CanCompile = true;
+#endif
 
 class CExport : public ::testing::Test {
 protected:
@@ -281,6 +291,9 @@ class CExportSizes : public CExport, public ::testing::WithParamInterface<Size> 
 
 TEST_P(CExportSizes, ComposesEverySyllableAsTheLayoutDoesInCAndCxx)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const Size size = GetParam();
     const std::string font = SampleFont(size);
     const std::string name = "sample" + std::to_string(size.width) + "_" + std::to_string(size.height);
@@ -304,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CExportSizes, ::testing::Values(Size {16, 16}, S
 
 TEST_F(CExport, DrawsAsHanfontTextDoesAndClipsAtEveryEdge)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const Size size {10, 12};
     const std::string font = SampleFont(size);
     const std::string driver = DriverFor(font, size);
@@ -335,6 +351,9 @@ TEST_F(CExport, DrawsAsHanfontTextDoesAndClipsAtEveryEdge)
 
 TEST_F(CExport, DrawsAHollowBoxForEachBadUtf8Sequence)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const Size size {10, 12};
     const std::string font = SampleFont(size);
     const std::string driver = DriverFor(font, size);
@@ -362,6 +381,9 @@ TEST_F(CExport, DrawsAHollowBoxForEachBadUtf8Sequence)
 
 TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const Size size {16, 16};
     const std::string font = SampleFont(size);
     Export(font, size, "latin", {"--latin", SampleAscii});
@@ -428,8 +450,10 @@ int hangul_small_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(i
     }
     // --name overrides the base name; the source includes its own header.
     Export(font, {10, 12}, "other", {"--name", "k10"});
-    const auto run = RunProgram(CCompiler, Join(CFlags, {"-c", dir.Path("other.c"), "-o", dir.Path("other.o")}));
-    EXPECT_EQ(run.status, 0) << run.err;
+    if (CanCompile) {
+        const auto run = RunProgram(CCompiler, Join(CFlags, {"-c", dir.Path("other.c"), "-o", dir.Path("other.o")}));
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
     const Bytes source = ReadFile(dir.Path("other.c"));
     EXPECT_NE(std::string(source.begin(), source.end()).find("int k10_glyph(uint32_t code_point"), std::string::npos);
 }
@@ -486,7 +510,14 @@ TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)
     const std::string font = SampleFont({16, 16});
     // A folder where the header would go: the header cannot be written.
     std::filesystem::create_directory(dir.Path("han.h"));
-    const std::string expected = "hanfont: cannot create C header (Is a directory): " + dir.Path("han.h") + "\n";
+    // Windows refuses to open a folder as a file with EACCES.
+#ifdef _WIN32
+    const int refusal = EACCES;
+#else
+    const int refusal = EISDIR;
+#endif
+    const std::string expected
+        = "hanfont: cannot create C header (" + std::string(std::strerror(refusal)) + "): " + dir.Path("han.h") + "\n";
 
     auto run = RunProgram(Hanfont, {"c", font, "-o", dir.Path("han.c")});
     EXPECT_EQ(run.status, 1);
@@ -503,6 +534,9 @@ TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)
 
 TEST_F(CExport, ExampleDrawsALineIntoA128x64Frame)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const Size size {10, 12};
     const std::string font = SampleFont(size);
     Export(font, size, "hangul");
@@ -527,6 +561,9 @@ TEST_F(CExport, ExampleDrawsALineIntoA128x64Frame)
 
 TEST_F(CExport, ComposesOnAnEmulatedAtmega328pAsOnTheHost)
 {
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
     const std::string avrGcc = FindProgram("avr-gcc");
     const std::string simavr = FindProgram("simavr");
     if (avrGcc.empty() || simavr.empty()) {
