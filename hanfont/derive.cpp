@@ -9,13 +9,16 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
+#include "hanfont/platform.hpp"
 #include "hangul/derive.hpp"
 
 namespace hanfont {
 
 namespace {
 
-constexpr std::chrono::seconds QuietFor(1); // progress shows after this
+// Progress shows after this, and only to a person: a log or a test that
+// reads standard error gets the same lines however loaded the machine is.
+constexpr std::chrono::seconds QuietFor(1);
 
 std::vector<unsigned char> Encode(const hangul::Font& font, std::optional<FontFormat> to)
 {
@@ -55,10 +58,11 @@ void PrintReport(const hangul::DerivedFont& derived)
 void RunDerive(const Request& request)
 {
     const auto start = std::chrono::steady_clock::now();
+    const bool watched = StandardErrorIsTerminal();
     int passes = 0;
     const auto progress = [&] {
         ++passes;
-        if (std::chrono::steady_clock::now() - start > QuietFor) {
+        if (watched && std::chrono::steady_clock::now() - start > QuietFor) {
             std::fprintf(stderr, "%s: deriving %s: pass %d\n", Program, request.font.c_str(), passes);
         }
     };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/platform.hpp"
 
 namespace {
 
@@ -39,6 +40,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunConvert(request);
     case Command::Derive:
         return hanfont::RunDerive(request);
+    case Command::C:
+        return hanfont::RunC(request);
     }
 }
 
@@ -46,6 +49,7 @@ void Run(const hanfont::Request& request)
 
 int main(int argc, char* argv[])
 {
+    hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
         Run(request);

@@ -22,7 +22,7 @@ struct CommandName {
     std::size_t operands; // FONT, and TEXT for text
 };
 
-constexpr std::array<CommandName, 7> Commands {{
+constexpr std::array<CommandName, 8> Commands {{
     {"sheet", Command::Sheet, 1},
     {"text", Command::Text, 2},
     {"bdf", Command::Bdf, 1},
@@ -30,6 +30,7 @@ constexpr std::array<CommandName, 7> Commands {{
     {"import", Command::Import, 1},
     {"convert", Command::Convert, 1},
     {"derive", Command::Derive, 1},
+    {"c", Command::C, 1},
 }};
 
 struct FormatName {
@@ -51,6 +52,7 @@ const char* const Usage
       "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+      "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
       "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -65,6 +67,7 @@ const char* const Help = "\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
+                         "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
                          "  --family NAME  the exported font's family (default from FONT's file name)\n"
@@ -74,8 +77,9 @@ const char* const Help = "\n"
                          "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
                          "                (import, derive: full for 16x16 cells, else reduced)\n"
                          "  --report      derive prints how well the cells compose the syllables back\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb)\n"
-                         "                or a font (import, convert, derive)\n"
+                         "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb),\n"
+                         "                a font (import, convert, derive) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -236,12 +240,21 @@ void CheckCombinations(const Request& request)
     if (font && request.scale) {
         UsageError(name + " takes no --scale");
     }
-    if (!font && (!request.family.empty() || !request.copyright.empty())) {
-        UsageError("--family and --copyright name an exported font; they go with bdf and otb");
+    if (!font && !request.family.empty()) {
+        UsageError("--family names an exported font; it goes with bdf and otb");
+    }
+    if (!font && request.command != Command::C && !request.copyright.empty()) {
+        UsageError("--copyright goes with bdf, otb and c");
+    }
+    if (request.command == Command::C && (request.output.empty() || request.scale)) {
+        UsageError("c needs -o NAME.c and takes no --scale");
+    }
+    if (request.command != Command::C && request.name) {
+        UsageError("--name goes with c");
     }
     const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
-    if (!font && !drawn && !request.latin.empty()) {
-        UsageError("--latin goes with sheet, text, bdf and otb");
+    if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf, otb and c");
     }
     CheckFontWriting(request);
     if (request.command == Command::Derive) {
@@ -260,14 +273,14 @@ void CheckCombinations(const Request& request)
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption };
-    const option options[]
-        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
-            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
-            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-            {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
-            {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
-            {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption, NameOption };
+    const option options[] = {{"size", required_argument, nullptr, 's'},
+        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
+        {"report", no_argument, nullptr, ReportOption}, {"ascii", no_argument, nullptr, 'a'},
+        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
+        {"family", required_argument, nullptr, FamilyOption},
+        {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     Request request;
     std::vector<std::string> words;
     opterr = 0;
@@ -291,6 +304,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ScaleOption:
             request.scale = ParseScale(optarg);
+            break;
+        case NameOption:
+            request.name = optarg;
             break;
         case ToOption:
             request.to = ParseFormat(optarg);

@@ -11,7 +11,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
@@ -33,6 +33,7 @@ struct Request {
     std::string family; // the exported font's family, empty for one from the file name
     std::optional<FontFormat> to;
     bool report = false;
+    std::optional<std::string> name; // c: the C identifier the exported names start with
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/ioctl.h>
-#include <unistd.h>
+
+#include "hanfont/platform.hpp"
 
 namespace hanfont {
 
@@ -84,9 +84,8 @@ void HalfBlocks(const Picture& picture, TextWriter& writer)
 
 int TerminalColumns()
 {
-    winsize window {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) {
-        return window.ws_col;
+    if (const int columns = WindowColumns(); columns > 0) {
+        return std::min(columns, static_cast<int>(MaxColumns));
     }
     if (const char* columns = std::getenv("COLUMNS")) {
         char* end = nullptr;
