@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sys/stat.h>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/platform.hpp"
@@ -13,10 +12,7 @@ namespace {
 // Replacing the input font by what was made of it would lose the font.
 void RefuseOutputOverInput(const hanfont::Request& request)
 {
-    struct stat input { };
-    struct stat output { };
-    if (!request.output.empty() && stat(request.font.c_str(), &input) == 0 && stat(request.output.c_str(), &output) == 0
-        && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    if (!request.output.empty() && hanfont::SameFile(request.font, request.output)) {
         throw hangul::Failure("output and input are the same file", request.output);
     }
 }

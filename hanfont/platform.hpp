@@ -4,6 +4,8 @@
 #ifndef HANFONT_PLATFORM_HPP
 #define HANFONT_PLATFORM_HPP
 
+#include <string>
+
 namespace hanfont {
 
 // The characters that end a folder name in a path: '/' and, on Windows, '\'.
@@ -15,6 +17,10 @@ int WindowColumns();
 
 // Whether standard error is a terminal (or Windows console) a person reads.
 bool StandardErrorIsTerminal();
+
+// Whether two paths name one existing file (the same inode, or on Windows the
+// same volume and file index), whatever links lead there.
+bool SameFile(const std::string& first, const std::string& second);
 
 // Makes standard output and standard error take bytes as they are (no "\n"
 // to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
