@@ -765,19 +765,25 @@ TEST_F(HanfontTest, PngWiderThanAMillionPixelsIsWritten)
     EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "IEND");
 }
 
-// Sets an environment variable for the programs this test runs.
+// Sets an environment variable (removes it for null) for the programs this
+// test runs.
+void SetEnv(const char* name, const char* value)
+{
+#ifdef _WIN32
+    ASSERT_EQ(_putenv_s(name, value == nullptr ? "" : value), 0);
+#else
+    ASSERT_EQ(value == nullptr ? unsetenv(name) : setenv(name, value, 1), 0);
+#endif
+}
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value)
         : name_(name)
     {
-        if (value == nullptr) {
-            unsetenv(name);
-        } else {
-            setenv(name, value, 1);
-        }
+        SetEnv(name, value);
     }
-    ~ScopedEnv() { unsetenv(name_); }
+    ~ScopedEnv() { SetEnv(name_, nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
