@@ -159,33 +159,56 @@ std::string OptionTyped(const std::string& word)
     return word.compare(0, 2, "--") == 0 ? word.substr(0, word.find('=')) : word;
 }
 
+// The long option word names, abbreviated or not: null when none, or when
+// the abbreviation fits several (then ambiguous is set).
+const option* LongOptionOf(const std::string& word, const option* options, bool& ambiguous)
+{
+    const std::string name = OptionTyped(word).substr(2);
+    const option* found = nullptr;
+    ambiguous = false;
+    for (const option* o = options; o->name != nullptr; ++o) {
+        if (name == o->name) {
+            ambiguous = false;
+            return o;
+        }
+        if (std::string(o->name).compare(0, name.size(), name) == 0) {
+            ambiguous = found != nullptr;
+            found = o;
+        }
+    }
+    return ambiguous ? nullptr : found;
+}
+
+bool IsLongOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
 // Why getopt refused word: a long option is looked up again to say which of
 // its faults it has; anything else is unknown, named as typed, then hint.
 std::string OptionError(const std::string& word, const option* options, const std::string& hint)
 {
-    const std::string typed = OptionTyped(word);
     const std::string unknown = "unknown option '" + word + "'" + hint;
-    if (typed.compare(0, 2, "--") != 0 || typed.size() == 2) {
+    if (!IsLongOption(word)) {
         return unknown;
     }
-    const std::string name = typed.substr(2);
-    std::vector<const option*> matches;
-    for (const option* o = options; o->name != nullptr; ++o) {
-        if (name == o->name) {
-            matches = {o};
-            break;
-        }
-        if (std::string(o->name).compare(0, name.size(), name) == 0) {
-            matches.push_back(o);
-        }
+    bool ambiguous = false;
+    const option* named = LongOptionOf(word, options, ambiguous);
+    if (ambiguous) {
+        return "ambiguous option '" + OptionTyped(word) + "'";
     }
-    if (matches.size() > 1) {
-        return "ambiguous option '" + typed + "'";
-    }
-    if (matches.size() == 1 && matches[0]->has_arg == no_argument && word.find('=') != std::string::npos) {
-        return "option '" + typed + "' takes no argument";
+    if (named != nullptr && named->has_arg == no_argument && word.find('=') != std::string::npos) {
+        return "option '" + OptionTyped(word) + "' takes no argument";
     }
     return unknown;
+}
+
+// getopt's missing argument; some getopts say the same of "--ascii=x".
+std::string ArgumentError(const std::string& word, const option* options)
+{
+    bool ambiguous = false;
+    const option* named = IsLongOption(word) ? LongOptionOf(word, options, ambiguous) : nullptr;
+    if (named != nullptr && named->has_arg == no_argument) {
+        return "option '" + OptionTyped(word) + "' takes no argument";
+    }
+    return "option '" + OptionTyped(word) + "' needs an argument";
 }
 
 // After text FONT, a word that looks like an option may have been the TEXT.
@@ -337,7 +360,7 @@ Request ParseArguments(int argc, char* argv[])
         case 'V':
             PrintAndExit(std::string(Program) + " " + Version + "\n");
         case ':':
-            UsageError("option '" + OptionTyped(argv[at]) + "' needs an argument");
+            UsageError(ArgumentError(argv[at], options));
         default:
             UsageError(OptionError(argv[at], options, TextHint(words)));
         }

@@ -711,9 +711,12 @@ TEST_F(HanfontTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
     for (const auto& c : cases) {
-        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
-        // are not UTF-8 cannot reach the program.
-        if (testsupport::OnWindows && !c.args.empty() && (c.args.back() == "/dev/full" || c.args.back() == "\xff")) {
+        // Windows has no /dev/full, its command lines are UTF-16: bytes that
+        // are not UTF-8 cannot reach the program, and it will not open a
+        // folder as a file (the read of one says why on POSIX systems).
+        const bool folderFont = c.args.size() > 1 && c.args[1] == folder;
+        if (testsupport::OnWindows && !c.args.empty()
+            && (c.args.back() == "/dev/full" || c.args.back() == "\xff" || folderFont)) {
             continue;
         }
         const auto outcome = RunProgram(Hanfont, c.args);
@@ -730,6 +733,9 @@ TEST_F(HanfontTest, Refusals)
 
 TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "a Windows command line holds at most 32,767 characters, too few for this TEXT";
+    }
     const std::string png = dir.Path("old.png");
     const Bytes old = {'o', 'l', 'd'};
     WriteFile(png, old);
