@@ -10,6 +10,8 @@ namespace hanfont {
 void RunSheet(const Request& request);
 void RunText(const Request& request);
 void RunBdf(const Request& request);
+void RunReduce(const Request& request);
+void RunSizes(const Request& request);
 
 } // namespace hanfont
 

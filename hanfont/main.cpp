@@ -18,6 +18,10 @@ void Run(const hanfont::Request& request)
         return hanfont::RunText(request);
     case Command::Bdf:
         return hanfont::RunBdf(request);
+    case Command::Reduce:
+        return hanfont::RunReduce(request);
+    case Command::Sizes:
+        return hanfont::RunSizes(request);
     }
 }
 

@@ -4,14 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/reduce.hpp"
 
 namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf };
+enum class Command { Sheet, Text, Bdf, Reduce, Sizes };
 
 struct Request {
     Command command = Command::Sheet;
@@ -21,6 +23,10 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
+    std::optional<hangul::Method> method;
+    bool report = false;
+    std::optional<std::string> shown; // sizes --text
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

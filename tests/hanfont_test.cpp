@@ -374,6 +374,8 @@ TEST_F(HanfontTest, Refusals)
     const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
                               "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
                               "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
+                              "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+                              "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
                               "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
