@@ -291,7 +291,7 @@ public:
     // fewer glyphs than that; the first candidate in the order of the other
     // criteria that shares as few is the best. Only when none of the first
     // few does, all are walked.
-    Runs Best() const
+    Score Best() const
     {
         std::vector<Score> candidates;
         Runs runs;
@@ -305,7 +305,8 @@ public:
         const int fewest = walker.Shared(apart);
         for (std::size_t i = 0; i < std::min(candidates.size(), TriesBeforeWalking); ++i) {
             if (walker.Shared(candidates[i].runs) == fewest) {
-                return candidates[i].runs;
+                candidates[i].shared = fewest;
+                return candidates[i];
             }
         }
         return Walk();
@@ -344,7 +345,7 @@ private:
         return score;
     }
 
-    Runs Walk() const
+    Score Walk() const
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -377,7 +378,7 @@ private:
         for (const Walker& walker : walkers) {
             best = Better(walker.best, *best) ? &walker.best : best;
         }
-        return best->runs;
+        return *best;
     }
 
     static constexpr unsigned MostThreads = 8;
@@ -692,19 +693,23 @@ Figures Syllables::Measure(const Plan& plan) const
     return figures;
 }
 
-Plan Syllables::SearchMerge(const CellSize& size) const
+Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
 {
-    Plan plan {Method::Merge, DecimationRuns(size.height), DecimationRuns(size.width)};
+    Searched searched {{Method::Merge, DecimationRuns(size.height), DecimationRuns(size.width)}, {}};
+    Plan& plan = searched.plan;
     // A step that changes nothing leaves runs that are best for each other.
     for (int step = 0;; ++step) {
         const bool rows = step % 2 == 0;
-        Runs best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best()
-                         : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best();
+        Score best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best()
+                          : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best();
         Runs& current = rows ? plan.rows : plan.columns;
-        if (best == current && step > 0) {
-            return plan;
+        const bool same = best.runs == current;
+        current = std::move(best.runs);
+        searched.figures.sharedGlyphs = best.shared;
+        searched.figures.fusedGaps = best.fused;
+        if (same && step > 0) {
+            return searched;
         }
-        current = std::move(best);
     }
 }
 
@@ -716,7 +721,7 @@ Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method
     if (method == Method::Decimate) {
         return reduction;
     }
-    const Plan merge = syllables.SearchMerge(size);
+    const Plan merge = syllables.SearchMerge(size).plan;
     const Figures figures = syllables.Measure(merge);
     if (figures.sharedGlyphs > reduction.decimation.sharedGlyphs) {
         reduction.fellBack = true;

@@ -69,7 +69,12 @@ public:
     // fixed row runs, until neither changes, starting from decimation's
     // runs); ties go to fewer fused gaps, then to even runs (the smaller sum
     // of squared run lengths), then to the shorter leading runs.
-    Plan SearchMerge(const CellSize& size) const;
+    // Its figures are the search's own counts (it loses no strokes).
+    struct Searched {
+        Plan plan;
+        Figures figures;
+    };
+    Searched SearchMerge(const CellSize& size) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }
 
