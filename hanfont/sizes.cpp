@@ -11,6 +11,7 @@
 #include "hanfont/picture.hpp"
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
+#include "hangul/utf8.hpp"
 
 namespace hanfont {
 
@@ -186,14 +187,15 @@ std::string Table(const std::vector<SizeResult>& results)
 void RunSizes(const Request& request)
 {
     const hangul::Font font = hangul::LoadFont(request.font, std::nullopt);
+    const std::string text = request.shown.value_or(Pangram);
+    hangul::DecodeUtf8(text); // refuses bad text before the long part
     const hangul::Syllables syllables(font);
     std::vector<SizeResult> results;
     for (const CellSize& size : request.sizes.empty() ? DefaultSizes : request.sizes) {
         results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Merge)});
     }
     if (!request.output.empty()) {
-        WritePng(SizesPicture(font, results, request.shown.value_or(Pangram), request.scale.value_or(PngScale)),
-            request.output);
+        WritePng(SizesPicture(font, results, text, request.scale.value_or(PngScale)), request.output);
     }
     Print(Table(results));
 }

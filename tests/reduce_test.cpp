@@ -393,7 +393,10 @@ TEST_F(ReduceTest, Refusals)
     for (const auto& c : cases) {
         WriteFile(old, oldBytes);
         const auto outcome = RunProgram(Hanfont, c.args);
-        const std::string label = c.args[0] + " " + c.args[2];
+        std::string label;
+        for (const std::string& arg : c.args) {
+            label += arg + " ";
+        }
         EXPECT_EQ(outcome.status, 1) << label;
         const auto lineEnd = outcome.err.find('\n');
         EXPECT_EQ(outcome.err.substr(0, lineEnd), c.err) << label;
