@@ -290,8 +290,9 @@ public:
     // Every candidate is a coarsening of all rows apart, so none shares
     // fewer glyphs than that; the first candidate in the order of the other
     // criteria that shares as few is the best. Only when none of the first
-    // few does, all are walked.
-    Score Best() const
+    // few does, all are walked, bounded by the best of those tried and the
+    // current runs.
+    Score Best(const Runs& current) const
     {
         std::vector<Score> candidates;
         Runs runs;
@@ -303,13 +304,16 @@ public:
             apart.push_back({r, r});
         }
         const int fewest = walker.Shared(apart);
+        Score tried = Unshared(current);
+        tried.shared = walker.Shared(current);
         for (std::size_t i = 0; i < std::min(candidates.size(), TriesBeforeWalking); ++i) {
-            if (walker.Shared(candidates[i].runs) == fewest) {
-                candidates[i].shared = fewest;
+            candidates[i].shared = walker.Shared(candidates[i].runs);
+            if (candidates[i].shared == fewest) {
                 return candidates[i];
             }
+            tried = Better(candidates[i], tried) ? candidates[i] : tried;
         }
-        return Walk();
+        return Walk(tried);
     }
 
 private:
@@ -345,7 +349,10 @@ private:
         return score;
     }
 
-    Score Walk() const
+    // Walks all candidates; a subtree goes when even its unavoidable
+    // shared glyphs are more than those of the best candidate so far,
+    // starting from the best one tried.
+    Score Walk(const Score& tried) const
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -360,6 +367,9 @@ private:
         }
         const unsigned threads = std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
         std::vector<Walker> walkers(threads, Walker(*this));
+        for (Walker& walker : walkers) {
+            walker.best = tried;
+        }
         std::atomic<std::size_t> next {0};
         auto work = [&](Walker& walker) {
             for (std::size_t t; (t = next++) < tasks.size();) {
@@ -382,6 +392,7 @@ private:
     }
 
     static constexpr unsigned MostThreads = 8;
+    static constexpr int BoundedDepth = 4; // deeper, the bound costs more than it saves
 
     struct Choice {
         Span run;
@@ -401,6 +412,10 @@ private:
                 level.resize(search.syllables_);
             }
             slotOf.resize(search.syllables_);
+            for (std::size_t k = 0; k < scratch.size(); ++k) {
+                scratchIds[k].resize(search.syllables_);
+                scratch[k].resize(search.syllables_);
+            }
             for (std::size_t s = 0; s < search.syllables_; ++s) {
                 members[0][s] = static_cast<int>(s);
             }
@@ -422,18 +437,25 @@ private:
         void Refine(int depth)
         {
             const auto d = static_cast<std::size_t>(depth);
-            const auto& ids = members[d];
-            const auto& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const auto size = static_cast<std::size_t>(sizes[d]);
-            table.Clear(size);
-            for (std::size_t j = 0; j < size; ++j) {
-                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[static_cast<std::size_t>(ids[j])]));
+            sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
+                members[d + 1], groups[d + 1]);
+        }
+
+        // Splits the groups of the first size syllables of ids by their
+        // ors, keeping those still equal to another; returns how many.
+        int Split(const std::vector<int>& ids, const std::vector<int>& in, int size, const std::vector<Line>& ors,
+            std::vector<int>& outIds, std::vector<int>& out)
+        {
+            const auto n = static_cast<std::size_t>(size);
+            table.Clear(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]));
                 ++slot.count;
                 slotOf[j] = &slot;
             }
             std::size_t kept = 0;
             int nextGroup = 0;
-            for (std::size_t j = 0; j < size; ++j) {
+            for (std::size_t j = 0; j < n; ++j) {
                 KeyTable::Slot& slot = *slotOf[j];
                 if (slot.count < 2) {
                     continue;
@@ -441,11 +463,30 @@ private:
                 if (slot.id < 0) {
                     slot.id = nextGroup++;
                 }
-                members[d + 1][kept] = ids[j];
-                groups[d + 1][kept] = slot.id;
+                outIds[kept] = ids[j];
+                out[kept] = slot.id;
                 ++kept;
             }
-            sizes[d + 1] = static_cast<int>(kept);
+            return static_cast<int>(kept);
+        }
+
+        // The glyphs that stay shared however the undecided rows are run:
+        // those still equal with every undecided row apart.
+        int Unavoidable(int depth, unsigned covered)
+        {
+            const auto d = static_cast<std::size_t>(depth);
+            int size = sizes[d];
+            std::copy(members[d].begin(), members[d].begin() + size, scratchIds[0].begin());
+            std::copy(groups[d].begin(), groups[d].begin() + size, scratch[0].begin());
+            std::size_t from = 0;
+            for (int r = 0; r < CellSide && size > 0; ++r) {
+                if ((covered & 1U << r) == 0) {
+                    size = Split(scratchIds[from], scratch[from], size, search.ors_[Interval(r, r)],
+                        scratchIds[1 - from], scratch[1 - from]);
+                    from = 1 - from;
+                }
+            }
+            return size;
         }
 
         void Descend(int depth, unsigned covered)
@@ -453,6 +494,9 @@ private:
             const int left = search.count_ - depth;
             if (left == 0) {
                 Consider(sizes[static_cast<std::size_t>(depth)]);
+                return;
+            }
+            if (depth <= BoundedDepth && Unavoidable(depth, covered) > best.shared) {
                 return;
             }
             for (const Choice& choice : search.Choices(covered, left)) {
@@ -492,6 +536,8 @@ private:
         std::array<int, CellSide + 1> sizes {};
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
+        std::array<std::vector<int>, 2> scratchIds;
+        std::array<std::vector<int>, 2> scratch;
         std::array<Span, CellSide> path {};
         Score best;
     };
@@ -700,9 +746,9 @@ Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
     // A step that changes nothing leaves runs that are best for each other.
     for (int step = 0;; ++step) {
         const bool rows = step % 2 == 0;
-        Score best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best()
-                          : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best();
         Runs& current = rows ? plan.rows : plan.columns;
+        Score best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best(current)
+                          : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best(current);
         const bool same = best.runs == current;
         current = std::move(best.runs);
         searched.figures.sharedGlyphs = best.shared;
