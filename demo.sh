@@ -1,7 +1,8 @@
 #!/bin/sh
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
 # 10x12 and 8x14, show a line of composed Hangul at each size, and write
-# PNG sheets of all three fonts.
+# PNG sheets of all three fonts; then the sample at 12x12 decimated and
+# merged, and the sizes PNG.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -21,3 +22,15 @@ for size in 16x16 10x12 8x14; do
   "$build/hanfont/hanfont" sheet "$out/unifont$size.fnt" --size "$size" -o "$out/sheet$size.png"
 done
 echo "PNG sheets: $out/sheet16x16.png $out/sheet10x12.png $out/sheet8x14.png"
+
+# Reduced to 12x12 two ways: pixpare's decimation drops rows and columns,
+# hanfont's merge ORs runs of them chosen for the font.
+pangram="다람쥐 헌 쳇바퀴에 타고파"
+"$build/pixpare/pixpare" "$out/unifont16x16.fnt" "$out/unifont12x12.fnt" 12 12 < /dev/null > /dev/null
+"$build/hanfont/hanfont" reduce samples/unifont16.iyg 12x12 -o "$out/merged12x12.fnt" --report
+echo "12x12 decimated (pixpare):"
+"$build/hanfont/hanfont" text "$out/unifont12x12.fnt" --size 12x12 "$pangram"
+echo "12x12 merged (hanfont reduce):"
+"$build/hanfont/hanfont" text "$out/merged12x12.fnt" --size 12x12 "$pangram"
+"$build/hanfont/hanfont" sizes samples/unifont16.iyg -o "$out/sizes.png"
+echo "Both ways at every size: $out/sizes.png"

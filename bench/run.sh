@@ -45,18 +45,6 @@ milliseconds() {
 printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
 
-# Wall time of the merge search (aims: reduce to 10x12 well under 1 s;
-# sizes with its default sizes under 5 s), the mean of a few runs.
-seconds() {
-  runs=3
-  start=$(date +%s%N)
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    "$@" > /dev/null
-    i=$((i + 1))
-  done
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.2f", ns / runs / 1e9 }'
-}
-printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" "$(seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
-printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" "$(seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"
+# The merge search, timed the same way.
+printf '%-34s %8s ms   (aim: well under 1000 ms)\n' "hanfont reduce sample to 10x12" "$(milliseconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
+printf '%-34s %8s ms   (aim: under 5000 ms)\n' "hanfont sizes sample, default sizes" "$(milliseconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"

@@ -38,7 +38,7 @@ std::string Report(const hangul::Reduction& reduction, Method asked)
     const hangul::Plan& plan = reduction.plan;
     std::string text;
     if (reduction.fellBack) {
-        text += "merge: no run set shares fewer glyphs than decimation; decimated\n";
+        text += "merge: the best runs found share more glyphs than decimation; decimated\n";
     }
     text += "rows:" + RunsText(plan.rows, plan.method) + "\n";
     text += "columns:" + RunsText(plan.columns, plan.method) + "\n";

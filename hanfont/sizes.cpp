@@ -177,7 +177,7 @@ std::string Table(const std::vector<SizeResult>& results)
     table += "shared: syllables whose glyph another one has; fused: gaps between strokes left without\n"
              "background; lost: strokes left without ink (of the 11172 syllables' rows and columns)\n";
     if (fellBack) {
-        table += "*: no run set shares fewer glyphs than decimation, so merge decimates\n";
+        table += "*: the best runs found share more glyphs than decimation, so merge decimates\n";
     }
     return table;
 }

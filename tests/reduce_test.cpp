@@ -174,7 +174,7 @@ TEST_F(ReduceTest, DecimateIsPixpareAtEverySize)
 
 // Merge writes the OR of the runs it reports and shares no more glyphs than
 // pixpare's decimation; the counts it reports are recounted here from the
-// two files. Where no run set beats decimation it says so and decimates (on
+// two files. Where the best runs found share more than decimation it says so and decimates (on
 // dense random cells ORing makes more glyphs alike than dropping does). The
 // sample keeps every syllable distinct at the four sizes.
 TEST_F(ReduceTest, MergeIsTheOrOfItsRunsAndNeverWorseThanDecimation)
@@ -183,7 +183,7 @@ TEST_F(ReduceTest, MergeIsTheOrOfItsRunsAndNeverWorseThanDecimation)
     const std::string random = dir.Path("random.fnt");
     Save(bold, Bold(hangul::LoadFont(sample, std::nullopt)));
     Save(random, RandomFont(16));
-    const std::string fallback = "merge: no run set shares fewer glyphs than decimation; decimated";
+    const std::string fallback = "merge: the best runs found share more glyphs than decimation; decimated";
     struct Case {
         std::string font;
         int width;
