@@ -1,8 +1,9 @@
 #!/bin/sh
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
-# 10x12 and 8x14, show a line of composed Hangul at each size, and write
-# PNG sheets of all three fonts; then the sample at 12x12 decimated and
-# merged, and the sizes PNG.
+# 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
+# sheets of all three fonts, and export the 16x16 one with its ASCII
+# companion as BDF and OpenType bitmap fonts; then the sample at 12x12
+# decimated and merged, and the sizes PNG.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -23,6 +24,18 @@ for size in 16x16 10x12 8x14; do
 done
 echo "PNG sheets: $out/sheet16x16.png $out/sheet10x12.png $out/sheet8x14.png"
 
+# The sample's licence line (samples/README.md) goes into the exported fonts.
+licence="Glyphs from GNU Unifont 15.0.01 (Roman Czyborra, Paul Hardy and contributors);\
+ GPL-2.0-or-later with the GNU font embedding exception, or OFL-1.1"
+latin=samples/unifont-ascii.hex
+echo
+echo "16x16 with $latin:"
+"$build/hanfont/hanfont" text "$out/unifont16x16.fnt" --latin "$latin" "온도 23.5 C, ㅋㅋ"
+for format in bdf otb; do
+  "$build/hanfont/hanfont" "$format" "$out/unifont16x16.fnt" --latin "$latin" --family HanfontUnifont \
+    --copyright "$licence" -o "$out/unifont16.$format"
+done
+echo "Fonts: $out/unifont16.bdf $out/unifont16.otb"
 # Reduced to 12x12 two ways: pixpare's decimation drops rows and columns,
 # hanfont's merge ORs runs of them chosen for the font.
 pangram="다람쥐 헌 쳇바퀴에 타고파"

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Instruction counts under callgrind, each tool beside cp of the same file.
+# pixpare and glyrelay: instruction counts under callgrind, each beside its
+# floor, a minimal static C program doing the same job (bench/floor_*.c).
 # Usage: bench/run.sh [BUILD]   (default build; run `make` first)
 set -eu
 build=${1:-build}
+bench=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,22 +14,28 @@ instructions() {
 }
 
 report() {
-  name=$1 tool=$2 copy=$3 limit=$4
-  ratio=$(awk -v a="$tool" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-34s %12s instructions   cp %12s   ratio %s (aim: within %s)\n' "$name" "$tool" "$copy" "$ratio" "$limit"
+  name=$1 tool=$2 floor=$3 goal=$4
+  ratio=$(awk -v a="$tool" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-34s %12s instructions   floor %12s   ratio %s (goal: at most %s)\n' "$name" "$tool" "$floor" "$ratio" "$goal"
 }
+
+for floor in pixpare glyrelay; do
+  cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c"
+done
 
 python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(11520))' > "$work/full.fnt"
 report "pixpare 10x12 on 11,520 bytes" \
   "$(instructions "$build/pixpare/pixpare" "$work/full.fnt" "$work/out.fnt" 10 12)" \
-  "$(instructions cp "$work/full.fnt" "$work/copy.fnt")" 2
+  "$(instructions "$work/floor_pixpare" "$work/full.fnt" "$work/floor.fnt" 10 12)" 1.3
+cmp -s "$work/out.fnt" "$work/floor.fnt" || echo "pixpare and its floor disagree" >&2
 
 python3 -c '
 import os, sys
 sys.stdout.buffer.write(b"KSR (c) Kheun Sa Ram font header" + bytes(192) + os.urandom(12928 - 224))' > "$work/iyagi.iyg"
 report "glyrelay on a 12,928-byte IYAGI font" \
   "$(instructions "$build/glyrelay/glyrelay" "$work/iyagi.iyg" "$work/out.fnt")" \
-  "$(instructions cp "$work/iyagi.iyg" "$work/copy.iyg")" 1.2
+  "$(instructions "$work/floor_glyrelay" "$work/iyagi.iyg" "$work/floor.fnt")" 1.5
+cmp -s "$work/out.fnt" "$work/floor.fnt" || echo "glyrelay and its floor disagree" >&2
 
 # Wall time of hanfont, the mean of several runs (aim: each well under 50 ms).
 milliseconds() {
@@ -42,9 +50,45 @@ milliseconds() {
   awk -v ns=$((end - start)) -v runs="$runs" 'BEGIN { printf "%.1f", ns / runs / 1e6 }'
 }
 "$build/glyrelay/glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
-printf '%-34s %8s ms\n' "hanfont bdf, 11,173 glyphs" "$(milliseconds "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf")"
+# hanfont bdf beside cat of its own output, both to /dev/null (so neither
+# pays for a file on disk), 51 paired runs.
+"$build/hanfont/hanfont" bdf "$work/sample.fnt" -o "$work/sample.bdf"
+set -- $(python3 bench/paired.py 51 -- "$build/hanfont/hanfont" bdf "$work/sample.fnt" -o /dev/null \
+  -- /bin/cat "$work/sample.bdf")
+printf '%-34s %8s ms   cat %s ms   ratio %s (goal: at most 2, median of pairs)\n' \
+  "hanfont bdf, $(grep -c ^STARTCHAR "$work/sample.bdf") glyphs" "$1" "$2" "$3"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
 
-# The merge search, timed the same way.
-printf '%-34s %8s ms   (aim: well under 1000 ms)\n' "hanfont reduce sample to 10x12" "$(milliseconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
-printf '%-34s %8s ms   (aim: under 5000 ms)\n' "hanfont sizes sample, default sizes" "$(milliseconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"
+# The sample derivation from Unifont: instructions beside the floor of a
+# plain C program doing the same job, and the median wall time of 5 runs in
+# this build and in the sanitizer build CI makes (goal: at most 0.5 s there).
+# Usage of the second part: SANITIZED=DIR (default build-sanitize) when built.
+unifont=/usr/share/unifont/unifont.hex
+median_seconds() {
+  for i in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    echo $((end - start))
+  done | sort -n | awk 'NR == 3 { printf "%.2f", $1 / 1e9 }'
+}
+if [ -r "$unifont" ]; then
+  derive() { "$1/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi; }
+  printf '%-34s %12s instructions   (floor 222000000)\n' "hanfont derive, Unifont sample" \
+    "$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)"
+  printf '%-34s %8s s\n' "hanfont derive, wall time" "$(median_seconds derive "$build")"
+  sanitized=${SANITIZED:-build-sanitize}
+  if [ -x "$sanitized/hanfont/hanfont" ]; then
+    printf '%-34s %8s s   (goal: at most 0.5 s)\n' "hanfont derive, sanitizer build" "$(median_seconds derive "$sanitized")"
+  else
+    echo "hanfont derive, sanitizer build: not built ($sanitized; see .ci/run)"
+  fi
+else
+  echo "hanfont derive: $unifont is not installed (Debian package unifont)"
+fi
+
+# The merge search: the median wall time of 5 runs.
+printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" \
+  "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
+printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" \
+  "$(median_seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"

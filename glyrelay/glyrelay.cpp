@@ -1,57 +1,64 @@
 // glyrelay: converts an IYAGI Hangul font into a plain full-size font of
 // 360 cells, dropping IYAGI's padding cells and blanking the first cell of
 // every glyph set.
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "outfile/outfile.hpp"
+
 namespace {
 
 constexpr char HeaderText[] = "KSR (c) Kheun Sa Ram font header";
 constexpr std::size_t HeaderLength = sizeof HeaderText - 1;
-constexpr long FirstSetOffset = 224;
+constexpr std::size_t FirstSetOffset = 224;
 constexpr std::size_t CellBytes = 32;
 
-// Each glyph set is one block of used cells followed by padding cells.
-constexpr std::size_t InitialSets = 8;
-constexpr std::size_t InitialBlock = 20 * CellBytes;
-constexpr long InitialSkip = 3 * CellBytes;
-constexpr std::size_t VowelSets = 4;
-constexpr std::size_t VowelBlock = 22 * CellBytes;
-constexpr long VowelSkip = 1 * CellBytes;
-constexpr std::size_t FinalSets = 4;
-constexpr std::size_t FinalBlock = 28 * CellBytes;
-constexpr long FinalSkip = 3 * CellBytes;
+// Each glyph set is a block of used cells, the first blank, followed in the
+// IYAGI file by padding cells.
+struct SetGroup {
+    std::size_t sets;
+    std::size_t usedCells;
+    std::size_t paddingCells;
+};
+constexpr std::array<SetGroup, 3> Groups {{{8, 20, 3}, {4, 22, 1}, {4, 28, 3}}};
 
-// The whole font is held so that the source is read and closed before the
-// destination, which may be the same file, is created. Bytes a short source
-// does not supply stay zero.
-unsigned char buffer1[InitialSets][InitialBlock];
-unsigned char buffer2[VowelSets][VowelBlock];
-unsigned char buffer3[FinalSets][FinalBlock];
-
-// Read results are not checked: a short source converts with its missing
-// bytes left zero.
-template <std::size_t Sets, std::size_t Block>
-void ReadBlocks(std::FILE* RF, unsigned char (&buffer)[Sets][Block], long skip)
+constexpr std::size_t CellsOf(bool withPadding)
 {
-    for (std::size_t i = 0; i < Sets; ++i) {
-        std::fread(buffer[i], 1, Block, RF);
-        std::memset(buffer[i], 0, CellBytes);
-        std::fseek(RF, skip, SEEK_CUR);
+    std::size_t cells = 0;
+    for (const SetGroup& group : Groups) {
+        cells += group.sets * (group.usedCells + (withPadding ? group.paddingCells : 0));
     }
+    return cells;
 }
+constexpr std::size_t FontBytes = CellsOf(false) * CellBytes;
+// The source is needed up to its last used byte: the padding after the last
+// set may be missing.
+constexpr std::size_t SourceBytes = FirstSetOffset + CellsOf(true) * CellBytes - Groups.back().paddingCells * CellBytes;
+static_assert(CellsOf(false) == 360 && FontBytes == 11520, "the 8 x 4 x 4 layout");
+static_assert(SourceBytes == 12928, "a complete IYAGI font");
 
-template <std::size_t Sets, std::size_t Block>
-bool WriteBlocks(std::FILE* WF, const unsigned char (&buffer)[Sets][Block])
+// The source as far as it is used, read in one go; bytes a short source does
+// not supply stay zero.
+unsigned char source[SourceBytes];
+unsigned char font[FontBytes];
+
+// Drops the padding cells and blanks the first cell of every set.
+void CopyBlocks()
 {
-    for (std::size_t i = 0; i < Sets; ++i) {
-        if (std::fwrite(buffer[i], Block, 1, WF) != 1) {
-            return false;
+    const unsigned char* from = source + FirstSetOffset;
+    unsigned char* to = font;
+    for (const SetGroup& group : Groups) {
+        const std::size_t block = group.usedCells * CellBytes;
+        for (std::size_t i = 0; i < group.sets; ++i) {
+            std::memcpy(to, from, block);
+            std::memset(to, 0, CellBytes);
+            to += block;
+            from += block + group.paddingCells * CellBytes;
         }
     }
-    return true;
 }
 
 // The second of the three usage lines is the empty text.
@@ -70,35 +77,44 @@ int main(int count, char* name[])
         PrintUsage();
         return EXIT_FAILURE;
     }
-
+    // DEST is replaced only once the whole font is written; every failure
+    // before leaves it as it was, and it may name SOURCE.
+    outfile::OutputFile WF;
+    if (!WF.Open(name[2])) {
+        std::printf("\nError : [%s] file can,t create \n", name[2]);
+        return EXIT_FAILURE;
+    }
     std::FILE* RF = std::fopen(name[1], "rb");
     if (RF == nullptr) {
         std::printf("\nError : [%s] file not found \n", name[1]);
         return EXIT_FAILURE;
     }
-    std::fread(header, 1, HeaderLength, RF);
+    // Unbuffered, the read goes straight into source; it reads on through
+    // short reads, so a pipe gives what a file gives.
+    bool readFailed = std::setvbuf(RF, nullptr, _IONBF, 0) != 0;
+    const std::size_t got = readFailed ? 0 : std::fread(source, 1, SourceBytes, RF);
+    readFailed = readFailed || std::ferror(RF) != 0;
+    if (std::fclose(RF) != 0) {
+        readFailed = true;
+    }
+    const auto readFail = [&] {
+        std::printf("\nError : [%s] file read fail \n", name[1]);
+        return EXIT_FAILURE;
+    };
+    if (readFailed && got < HeaderLength) {
+        return readFail();
+    }
+    std::memcpy(header, source, HeaderLength);
     if (std::strcmp(header, HeaderText) != 0) {
         std::printf("\nError : [%s] file not IYAGI FONT \n", name[1]);
-        std::fclose(RF);
-        return EXIT_FAILURE;
-    }
-    std::fseek(RF, FirstSetOffset, SEEK_SET);
-    ReadBlocks(RF, buffer1, InitialSkip);
-    ReadBlocks(RF, buffer2, VowelSkip);
-    ReadBlocks(RF, buffer3, FinalSkip);
-    std::fclose(RF);
-
-    std::FILE* WF = std::fopen(name[2], "wb");
-    if (WF == nullptr) {
-        std::printf("\nError : [%s] file can,t create \n", name[2]);
         return EXIT_FAILURE;
     }
     std::printf("\nWorking: [%s] font file load.....\n", name[1]);
-    bool written = WriteBlocks(WF, buffer1) && WriteBlocks(WF, buffer2) && WriteBlocks(WF, buffer3);
-    if (std::fclose(WF) != 0) {
-        written = false;
+    if (readFailed) {
+        return readFail();
     }
-    if (!written) {
+    CopyBlocks();
+    if (std::fwrite(font, FontBytes, 1, WF.Stream()) != 1 || !WF.Commit()) {
         std::printf("\nError : [%s] file write fail \n", name[2]);
         return EXIT_FAILURE;
     }

@@ -1,20 +1,20 @@
-// Export of a font as BDF 2.1: the 11,172 syllables and the space.
+// Export of a font as BDF 2.1: the syllables, the compatibility jamo, the
+// space or the Latin glyphs, and the hollow box as the default character.
 #ifndef HANFONT_BDF_HPP
 #define HANFONT_BDF_HPP
 
+#include <cstdio>
 #include <string>
 
-#include "hangul/font.hpp"
+#include "hangul/typeface.hpp"
 
 namespace hanfont {
 
-// Writes the BDF font to path; family names it in the font's properties.
-// Throws Failure naming path.
-void WriteBdf(const hangul::Font& font, const std::string& family, const std::string& path);
-
-// The font file's name without folder and extension, letters and digits
-// only, as a family name.
-std::string FamilyName(const std::string& path);
+// Writes the BDF font on stream (errors stay in the stream's flag); family
+// names it in the font's properties, copyright (may be empty) is its
+// COPYRIGHT and NOTICE.
+void WriteBdf(
+    std::FILE* stream, const hangul::Typeface& typeface, const std::string& family, const std::string& copyright);
 
 } // namespace hanfont
 

@@ -10,6 +10,10 @@ namespace hanfont {
 void RunSheet(const Request& request);
 void RunText(const Request& request);
 void RunBdf(const Request& request);
+void RunOtb(const Request& request);
+void RunImport(const Request& request);
+void RunConvert(const Request& request);
+void RunDerive(const Request& request);
 void RunReduce(const Request& request);
 void RunSizes(const Request& request);
 

@@ -18,6 +18,14 @@ void Run(const hanfont::Request& request)
         return hanfont::RunText(request);
     case Command::Bdf:
         return hanfont::RunBdf(request);
+    case Command::Otb:
+        return hanfont::RunOtb(request);
+    case Command::Import:
+        return hanfont::RunImport(request);
+    case Command::Convert:
+        return hanfont::RunConvert(request);
+    case Command::Derive:
+        return hanfont::RunDerive(request);
     case Command::Reduce:
         return hanfont::RunReduce(request);
     case Command::Sizes:

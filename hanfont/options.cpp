@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "hanfont/version.hpp"
+#include "hangul/utf8.hpp"
 
 namespace hanfont {
 
 namespace {
-
-constexpr int LargestScale = 64;
 
 constexpr std::size_t Unbounded = SIZE_MAX;
 
@@ -26,20 +25,40 @@ struct CommandName {
     const char* missing; // what a missing second operand is
 };
 
-constexpr std::array<CommandName, 5> Commands {{
+constexpr std::array<CommandName, 9> Commands {{
     {"sheet", Command::Sheet, 1, 1, ""},
     {"text", Command::Text, 2, 2, "no text given"},
     {"bdf", Command::Bdf, 1, 1, ""},
+    {"otb", Command::Otb, 1, 1, ""},
+    {"import", Command::Import, 1, 1, ""},
+    {"convert", Command::Convert, 1, 1, ""},
+    {"derive", Command::Derive, 1, 1, ""},
     {"reduce", Command::Reduce, 2, 2, "no size given"},
     {"sizes", Command::Sizes, 1, Unbounded, ""},
 }};
 
-const char* const Usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
-                          "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-                          "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
-                          "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
-                          "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
-                          "       hanfont --help | --version\n";
+struct FormatName {
+    const char* name;
+    FontFormat format;
+};
+
+constexpr std::array<FormatName, 3> Formats {{
+    {"full", FontFormat::Full},
+    {"iyagi", FontFormat::Iyagi},
+    {"reduced", FontFormat::Reduced},
+}};
+
+const char* const Usage
+    = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
+      "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+      "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
+      "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+      "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+      "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+      "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+      "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+      "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
+      "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
                          "FONT is a full-size font (11,520 bytes), an IYAGI font, or with --size WxH a font\n"
@@ -47,19 +66,30 @@ const char* const Help = "\n"
                          "\n"
                          "  sheet         all 360 cells, one row a glyph set\n"
                          "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
-                         "  bdf           a BDF 2.1 font of U+AC00-U+D7A3 and the space\n"
+                         "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
+                         "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
+                         "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
+                         "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
+                         "  convert       FONT written in another file format (full-size, IYAGI)\n"
+                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  reduce        a font reduced to WxH (each from 1 to 16) in pixpare's format\n"
                          "  sizes         for each size, how many syllables share a glyph after decimation\n"
                          "                and after merging; with -o, TEXT at each size both ways as a PNG\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
+                         "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
+                         "  --family NAME  the exported font's family (default from FONT's file name)\n"
+                         "  --copyright TEXT  the exported font's copyright and licence notice\n"
                          "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF font (bdf) or a\n"
-                         "                reduced font (reduce)\n"
+                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
+                         "                (import, derive: full for 16x16 cells, else reduced)\n"
+                         "  --report      derive prints how well the cells compose the syllables back;\n"
+                         "                reduce prints the runs, shared glyphs, fused gaps and lost strokes\n"
                          "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
                          "                decimate: keep rows and columns as pixpare does\n"
-                         "  --report      print the runs, shared glyphs, fused gaps and lost strokes\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font\n"
+                         "                (bdf, otb) or a font (import, convert, derive, reduce)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -104,6 +134,42 @@ int ParseScale(const std::string& text)
     return *scale;
 }
 
+FontFormat ParseFormat(const std::string& text)
+{
+    for (const FormatName& format : Formats) {
+        if (text == format.name) {
+            return format.format;
+        }
+    }
+    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
+}
+
+// A family name goes into quoted BDF properties and the XLFD name: printable
+// ASCII without '"' and '-'.
+std::string FamilyText(const std::string& text)
+{
+    const bool fits = !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch >= ' ' && ch <= '~' && ch != '"' && ch != '-';
+    });
+    if (!fits) {
+        UsageError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
+    }
+    return text;
+}
+
+// One line of UTF-8 text, as a BDF property and an OpenType name hold it.
+std::string CopyrightText(const std::string& text)
+{
+    const bool oneLine = std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+    try {
+        if (oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty()) {
+            return text;
+        }
+    } catch (const hangul::Failure&) {
+    }
+    UsageError("invalid copyright text (one line of UTF-8)");
+}
+
 const CommandName& FindCommand(const std::string& word)
 {
     for (const CommandName& command : Commands) {
@@ -114,73 +180,155 @@ const CommandName& FindCommand(const std::string& word)
     UsageError("unknown command '" + word + "'");
 }
 
+// import and convert: a font file out, in a format that holds its cells.
+void CheckFontWriting(const Request& request)
+{
+    const bool import = request.command == Command::Import;
+    if (!import && request.command != Command::Convert) {
+        if (request.to && request.command != Command::Derive) {
+            UsageError("--to goes with import, convert and derive");
+        }
+        return;
+    }
+    const std::string name = import ? "import" : "convert";
+    if (request.output.empty()) {
+        UsageError(name + (import ? " needs -o FONT" : " needs -o OUT"));
+    }
+    if (request.scale) {
+        UsageError(name + " takes no --scale" + (import ? "; it finds the sheet's scale" : ""));
+    }
+    if (!import && !request.to) {
+        UsageError("convert needs --to full, iyagi or reduced");
+    }
+    const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
+    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
+    if (request.to == FontFormat::Full && !fullSize) {
+        UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (request.to == FontFormat::Iyagi && !fullSize) {
+        UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
+    }
+    if (!import && request.to == FontFormat::Reduced && fullSize) {
+        UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
+    }
+}
+
+// reduce and sizes: a full-size font in, the sizes as operands.
+void CheckReducing(const Request& request)
+{
+    const bool reduce = request.command == Command::Reduce;
+    if (!reduce && request.command != Command::Sizes) {
+        if (request.method) {
+            UsageError("--method goes with reduce");
+        }
+        if (request.shown) {
+            UsageError("--text goes with sizes");
+        }
+        return;
+    }
+    if (request.size) {
+        UsageError(std::string(reduce ? "reduce" : "sizes") + " reads a 16x16 or IYAGI font; it takes no --size");
+    }
+    if (reduce && request.output.empty()) {
+        UsageError("reduce needs -o OUT");
+    }
+    if (reduce && request.scale) {
+        UsageError("reduce takes no --scale");
+    }
+    if (request.shown && reduce) {
+        UsageError("--text goes with sizes");
+    }
+    if (!reduce && request.output.empty() && (request.scale || request.shown)) {
+        UsageError("--scale and --text draw the PNG of sizes; they go with -o");
+    }
+    if (!reduce && (request.method || request.report)) {
+        UsageError("sizes takes no --method or --report; it shows both methods");
+    }
+}
+
 void CheckCombinations(const Request& request)
 {
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
         UsageError("--ascii draws text in the terminal; it goes with text and without -o");
     }
-    if (request.command == Command::Bdf && request.output.empty()) {
-        UsageError("bdf needs -o OUT.bdf");
+    const bool font = request.command == Command::Bdf || request.command == Command::Otb;
+    const std::string name = request.command == Command::Bdf ? "bdf" : "otb";
+    if (font && request.output.empty()) {
+        UsageError(name + " needs -o OUT." + name);
     }
-    if (request.command == Command::Bdf && request.scale) {
-        UsageError("bdf takes no --scale");
+    if (font && request.scale) {
+        UsageError(name + " takes no --scale");
     }
-    const bool reduces = request.command == Command::Reduce || request.command == Command::Sizes;
-    if (reduces && request.size) {
-        UsageError(std::string(request.command == Command::Reduce ? "reduce" : "sizes")
-            + " reads a 16x16 or IYAGI font; it takes no --size");
+    if (!font && (!request.family.empty() || !request.copyright.empty())) {
+        UsageError("--family and --copyright name an exported font; they go with bdf and otb");
     }
-    if (request.command == Command::Reduce && request.output.empty()) {
-        UsageError("reduce needs -o OUT");
+    const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
+    if (!font && !drawn && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf and otb");
     }
-    if (request.command == Command::Reduce && request.scale) {
-        UsageError("reduce takes no --scale");
+    CheckFontWriting(request);
+    if (request.command == Command::Derive) {
+        if (request.output.empty()) {
+            UsageError("derive needs -o OUT");
+        }
+        if (request.scale || request.size) {
+            UsageError("derive takes no --scale or --size; the cells have the font's own size");
+        }
+    } else if (request.report && request.command != Command::Reduce && request.command != Command::Sizes) {
+        UsageError("--report goes with derive and reduce");
     }
-    if ((request.method || request.report) && request.command != Command::Reduce) {
-        UsageError("--method and --report go with reduce");
-    }
-    if (request.shown && request.command != Command::Sizes) {
-        UsageError("--text goes with sizes");
-    }
-    if (request.command == Command::Sizes && request.output.empty() && (request.scale || request.shown)) {
-        UsageError("--scale and --text draw the PNG of sizes; they go with -o");
-    }
+    CheckReducing(request);
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, MethodOption, ReportOption, TextOption };
-    const option options[] = {{"size", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, ScaleOption}, {"ascii", no_argument, nullptr, 'a'},
-        {"output", required_argument, nullptr, 'o'}, {"method", required_argument, nullptr, MethodOption},
-        {"report", no_argument, nullptr, ReportOption}, {"text", required_argument, nullptr, TextOption},
-        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption, MethodOption, TextOption };
+    const option options[]
+        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
+            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
+            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
+            {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
+            {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
+            {"version", no_argument, nullptr, 'V'}, {"method", required_argument, nullptr, MethodOption},
+            {"text", required_argument, nullptr, TextOption}, {}};
     Request request;
     opterr = 0;
-    for (int opt; (opt = getopt_long(argc, argv, "s:ao:hV", options, nullptr)) != -1;) {
+    for (int opt; (opt = getopt_long(argc, argv, "s:ao:l:hV", options, nullptr)) != -1;) {
         switch (opt) {
         case 's':
             request.size = ParseSize(optarg);
             break;
-        case ScaleOption:
-            request.scale = ParseScale(optarg);
-            break;
-        case 'a':
-            request.ascii = true;
-            break;
         case MethodOption:
             request.method = ParseMethod(optarg);
-            break;
-        case ReportOption:
-            request.report = true;
             break;
         case TextOption:
             request.shown = optarg;
             break;
+        case ScaleOption:
+            request.scale = ParseScale(optarg);
+            break;
+        case ToOption:
+            request.to = ParseFormat(optarg);
+            break;
+        case ReportOption:
+            request.report = true;
+            break;
+        case 'a':
+            request.ascii = true;
+            break;
         case 'o':
             request.output = optarg;
+            break;
+        case 'l':
+            request.latin = optarg;
+            break;
+        case FamilyOption:
+            request.family = FamilyText(optarg);
+            break;
+        case CopyrightOption:
+            request.copyright = CopyrightText(optarg);
             break;
         case 'h':
             PrintAndExit(std::string(Usage) + Help);
@@ -199,7 +347,7 @@ Request ParseArguments(int argc, char* argv[])
     request.command = command.command;
     const std::size_t operands = words.size() - 1;
     if (operands < 1) {
-        UsageError("no font given");
+        UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
     }
     if (operands < command.operands) {
         UsageError(command.missing);

@@ -13,7 +13,14 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Reduce, Sizes };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, Reduce, Sizes };
+
+// The font file formats of the family.
+enum class FontFormat { Full, Iyagi, Reduced };
+
+// The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
+// 16,401 pixels.
+constexpr int LargestScale = 64;
 
 struct Request {
     Command command = Command::Sheet;
@@ -23,9 +30,13 @@ struct Request {
     std::optional<int> scale;
     bool ascii = false;
     std::string output;
+    std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
+    std::string copyright; // the exported font's COPYRIGHT and NOTICE
+    std::string family; // the exported font's family, empty for one from the file name
+    std::optional<FontFormat> to;
+    bool report = false;
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
-    bool report = false;
     std::optional<std::string> shown; // sizes --text
 };
 

@@ -8,26 +8,34 @@ namespace hanfont {
 
 namespace {
 
-constexpr int SlotsPerRow = 28; // the widest glyph set
-constexpr int SetRows = hangul::SetCount;
-
-int LongestLine(const std::u32string& text)
+// The widest glyph's width, at least the cell's.
+int WidestGlyph(const Font& font, const std::vector<Glyph>& latin)
 {
-    int longest = 0;
-    int current = 0;
-    for (char32_t ch : text) {
-        current = ch == U'\n' ? 0 : current + 1;
-        longest = std::max(longest, current);
+    int widest = font.size.width;
+    for (const Glyph& glyph : latin) {
+        widest = std::max(widest, glyph.width);
     }
-    return longest;
+    return widest;
 }
 
-// The glyph sets in file order: first cell and number of cells.
-struct SetSpan {
-    int firstCell;
-    int cells;
-    std::string name;
-};
+// The glyphs of a sheet row: a set's cells, or SheetSlots Latin glyphs.
+std::vector<Glyph> RowGlyphs(const Font& font, const std::vector<Glyph>& latin, int row)
+{
+    const auto spans = SetSpans();
+    if (row < hangul::SetCount) {
+        const SetSpan& span = spans[static_cast<std::size_t>(row)];
+        std::vector<Glyph> glyphs;
+        for (int c = span.firstCell; c < span.firstCell + span.cells; ++c) {
+            glyphs.push_back({font.size.width, font.cells[static_cast<std::size_t>(c)]});
+        }
+        return glyphs;
+    }
+    const auto first = static_cast<std::size_t>(row - hangul::SetCount) * SheetSlots;
+    const auto last = std::min(latin.size(), first + SheetSlots);
+    return {latin.begin() + static_cast<std::ptrdiff_t>(first), latin.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+} // namespace
 
 std::vector<SetSpan> SetSpans()
 {
@@ -42,8 +50,6 @@ std::vector<SetSpan> SetSpans()
     }
     return spans;
 }
-
-} // namespace
 
 void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int scale)
 {
@@ -61,66 +67,89 @@ void Picture::Draw(const Rows& glyph, const CellSize& size, int x, int y, int sc
     }
 }
 
-Picture TextPicture(const Font& font, const std::string& utf8, int scale)
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale)
 {
     const std::u32string text = hangul::DecodeUtf8(utf8);
-    const int lines = static_cast<int>(std::count(text.begin(), text.end(), U'\n')) + 1;
-    const int glyphWidth = font.size.width * scale;
-    const int glyphHeight = font.size.height * scale;
-    Picture picture(LongestLine(text) * glyphWidth, lines * glyphHeight);
-    int column = 0;
-    int line = 0;
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(text.size());
+    int longest = 0;
+    int current = 0;
     for (char32_t ch : text) {
         if (ch == U'\n') {
-            column = 0;
-            ++line;
+            current = 0;
             continue;
         }
-        picture.Draw(hangul::GlyphOf(font, ch), font.size, column * glyphWidth, line * glyphHeight, scale);
-        ++column;
+        glyphs.push_back(typeface.GlyphOf(ch));
+        current += glyphs.back().width;
+        longest = std::max(longest, current);
+    }
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), U'\n')) + 1;
+    const int height = typeface.Size().height;
+    Picture picture(longest * scale, lines * height * scale);
+    int x = 0;
+    int y = 0;
+    auto glyph = glyphs.begin();
+    for (char32_t ch : text) {
+        if (ch == U'\n') {
+            x = 0;
+            y += height * scale;
+            continue;
+        }
+        picture.Draw(glyph->rows, {glyph->width, height}, x, y, scale);
+        x += glyph->width * scale;
+        ++glyph;
     }
     return picture;
 }
 
-Picture SheetPicture(const Font& font, int scale)
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale)
 {
-    const int slotWidth = font.size.width * scale + 1;
-    const int slotHeight = font.size.height * scale + 1;
-    Picture picture(1 + SlotsPerRow * slotWidth, 1 + SetRows * slotHeight, Pixel::Grid);
-    const auto spans = SetSpans();
-    for (int row = 0; row < SetRows; ++row) {
-        const SetSpan& span = spans[static_cast<std::size_t>(row)];
-        for (int slot = 0; slot < SlotsPerRow; ++slot) {
-            const int left = 1 + slot * slotWidth;
-            const int top = 1 + row * slotHeight;
-            const Pixel fill = slot < span.cells ? Pixel::Background : Pixel::Unused;
-            for (int y = top; y < top + slotHeight - 1; ++y) {
-                for (int x = left; x < left + slotWidth - 1; ++x) {
-                    picture.Set(x, y, fill);
+    const int latinRows = static_cast<int>((latin.size() + SheetSlots - 1) / SheetSlots);
+    const SheetLayout layout {font.size, scale, latinRows, WidestGlyph(font, latin)};
+    Picture picture(layout.Width(), layout.Height(), Pixel::Grid);
+    for (int row = 0; row < hangul::SetCount + latinRows; ++row) {
+        const std::vector<Glyph> glyphs = RowGlyphs(font, latin, row);
+        for (int slot = 0; slot < SheetSlots; ++slot) {
+            const int left = layout.Left(slot);
+            const int top = layout.Top(row);
+            const bool used = static_cast<std::size_t>(slot) < glyphs.size();
+            for (int y = top; y < top + layout.SlotHeight() - 1; ++y) {
+                for (int x = left; x < left + layout.SlotWidth() - 1; ++x) {
+                    picture.Set(x, y, used ? Pixel::Background : Pixel::Unused);
                 }
             }
-            if (slot < span.cells) {
-                picture.Draw(font.cells[static_cast<std::size_t>(span.firstCell + slot)], font.size, left, top, scale);
+            if (used) {
+                const Glyph& glyph = glyphs[static_cast<std::size_t>(slot)];
+                picture.Draw(glyph.rows, {glyph.width, font.size.height}, left, top, scale);
             }
         }
     }
     return picture;
 }
 
-std::string SheetText(const Font& font, int scale, int columns)
+std::string SheetText(const Font& font, const std::vector<Glyph>& latin, int scale, int columns)
 {
-    const int glyphWidth = font.size.width * scale;
-    const int perLine = std::max(1, (columns + 1) / (glyphWidth + 1));
+    const int slotWidth = WidestGlyph(font, latin) * scale;
+    const int perLine = std::max(1, (columns + 1) / (slotWidth + 1));
+    const auto spans = SetSpans();
     std::string text;
-    for (const SetSpan& span : SetSpans()) {
-        text += span.name + ": cells " + std::to_string(span.firstCell) + "-"
-            + std::to_string(span.firstCell + span.cells - 1) + "\n";
-        for (int first = 0; first < span.cells; first += perLine) {
-            const int count = std::min(perLine, span.cells - first);
-            Picture strip(count * (glyphWidth + 1) - 1, font.size.height * scale);
-            for (int k = 0; k < count; ++k) {
-                strip.Draw(font.cells[static_cast<std::size_t>(span.firstCell + first + k)], font.size,
-                    k * (glyphWidth + 1), 0, scale);
+    for (int row = 0; row < hangul::SetCount + (latin.empty() ? 0 : 1); ++row) {
+        // The Latin glyphs as one section, however many sheet rows they fill.
+        const std::vector<Glyph> glyphs = row < hangul::SetCount ? RowGlyphs(font, latin, row) : latin;
+        if (row < hangul::SetCount) {
+            const SetSpan& span = spans[static_cast<std::size_t>(row)];
+            text += span.name + ": cells " + std::to_string(span.firstCell) + "-"
+                + std::to_string(span.firstCell + span.cells - 1) + "\n";
+        } else {
+            text += "Latin glyphs\n";
+        }
+        const int count = static_cast<int>(glyphs.size());
+        for (int first = 0; first < count; first += perLine) {
+            const int shown = std::min(perLine, count - first);
+            Picture strip(shown * (slotWidth + 1) - 1, font.size.height * scale);
+            for (int k = 0; k < shown; ++k) {
+                const Glyph& glyph = glyphs[static_cast<std::size_t>(first + k)];
+                strip.Draw(glyph.rows, {glyph.width, font.size.height}, k * (slotWidth + 1), 0, scale);
             }
             text += HalfBlocks(strip);
         }

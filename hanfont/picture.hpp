@@ -3,16 +3,19 @@
 #ifndef HANFONT_PICTURE_HPP
 #define HANFONT_PICTURE_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/typeface.hpp"
 
 namespace hanfont {
 
 using hangul::CellSize;
 using hangul::Font;
+using hangul::Glyph;
 using hangul::Rows;
 
 enum class Pixel : std::uint8_t { Background, Ink, Grid, Unused };
@@ -46,15 +49,45 @@ private:
     std::vector<Pixel> pixels_;
 };
 
-// UTF-8 text composed glyph by glyph, lines broken at '\n'; throws
-// hangul::Failure when the text is not UTF-8.
-Picture TextPicture(const Font& font, const std::string& utf8, int scale);
+// UTF-8 text drawn glyph by glyph, each at its width, lines broken at '\n';
+// throws hangul::Failure when the text is not UTF-8.
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale);
 
-// All 360 cells, one row a glyph set, cells parted by 1-pixel grid lines.
-Picture SheetPicture(const Font& font, int scale);
+// Where a sheet puts things: one row a glyph set, a slot a cell, slots
+// parted by 1-pixel grid lines and the slots after a set's last cell shaded;
+// Latin glyphs, if any, follow in rows of their own.
+constexpr int SheetSlots = 28; // the widest glyph set
 
-// The sets drawn for a terminal of the given width, with half blocks.
-std::string SheetText(const Font& font, int scale, int columns);
+struct SheetLayout {
+    CellSize size;
+    int scale;
+    int latinRows = 0;
+    int latinWidth = 0; // the widest Latin glyph; slots widen to hold it
+
+    int SlotWidth() const { return std::max(size.width, latinWidth) * scale + 1; }
+    int SlotHeight() const { return size.height * scale + 1; }
+    int Width() const { return 1 + SheetSlots * SlotWidth(); }
+    int Height() const { return 1 + (hangul::SetCount + latinRows) * SlotHeight(); }
+    // The top-left pixel of a cell in its slot.
+    int Left(int slot) const { return 1 + slot * SlotWidth(); }
+    int Top(int row) const { return 1 + row * SlotHeight(); }
+};
+
+// The glyph sets in file order, one a sheet row: first cell and number of
+// cells.
+struct SetSpan {
+    int firstCell;
+    int cells;
+    std::string name;
+};
+std::vector<SetSpan> SetSpans();
+
+// All 360 cells and the Latin glyphs as the layout above places them.
+Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale);
+
+// The sets and the Latin glyphs drawn for a terminal of the given width,
+// with half blocks.
+std::string SheetText(const Font& font, const std::vector<Glyph>& latin, int scale, int columns);
 
 // Two pixel rows a line with the half blocks ▀ ▄ █ and space.
 std::string HalfBlocks(const Picture& picture);

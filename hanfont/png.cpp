@@ -18,6 +18,12 @@ constexpr int PaletteBits = 2;
 constexpr int PaletteSize = 4;
 constexpr int PixelsPerByte = 8 / PaletteBits;
 
+// Read as 8-bit grey and alpha: ink is darker than half and fully opaque.
+constexpr png_byte HalfGrey = 128;
+constexpr png_byte Opaque = 255;
+constexpr std::size_t GreyAlphaBytes = 2;
+constexpr std::size_t SignatureBytes = 8;
+
 std::uint8_t Grey(Pixel pixel)
 {
     switch (pixel) {
@@ -96,7 +102,68 @@ bool EncodePng(const Picture& picture, std::FILE* out, std::vector<png_byte>& ro
     return true;
 }
 
+// Closes the file and frees what libpng holds for the image however the read
+// ends.
+class PngSource {
+public:
+    explicit PngSource(std::FILE* in)
+        : file(in)
+    {
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~PngSource()
+    {
+        png_image_free(&image);
+        std::fclose(file);
+    }
+    PngSource(const PngSource&) = delete;
+    PngSource& operator=(const PngSource&) = delete;
+
+    std::FILE* file;
+    png_image image {};
+};
+
 } // namespace
+
+Picture ReadPng(const std::string& path, const std::function<void(int width, int height)>& accept)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        throw hangul::Failure(std::strerror(errno), path);
+    }
+    PngSource source(in);
+    png_byte signature[SignatureBytes];
+    const std::size_t got = std::fread(signature, 1, SignatureBytes, in);
+    if (std::ferror(in) != 0 || std::fseek(in, 0, SEEK_SET) != 0) {
+        throw hangul::Failure(std::strerror(errno), path);
+    }
+    if (got != SignatureBytes || png_sig_cmp(signature, 0, SignatureBytes) != 0) {
+        throw hangul::Failure("not a PNG image", path);
+    }
+    png_image& image = source.image;
+    if (png_image_begin_read_from_stdio(&image, in) == 0) {
+        throw hangul::Failure(std::string("cannot read PNG (") + image.message + ")", path);
+    }
+    // libpng keeps both sides within a million pixels.
+    const int width = static_cast<int>(image.width);
+    const int height = static_cast<int>(image.height);
+    accept(width, height);
+    image.format = PNG_FORMAT_GA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        throw hangul::Failure(std::string("cannot read PNG (") + image.message + ")", path);
+    }
+    Picture picture(width, height);
+    std::size_t at = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, at += GreyAlphaBytes) {
+            if (pixels[at] < HalfGrey && pixels[at + 1] == Opaque) {
+                picture.Set(x, y, Pixel::Ink);
+            }
+        }
+    }
+    return picture;
+}
 
 void WritePng(const Picture& picture, const std::string& path)
 {

@@ -104,8 +104,6 @@ void Paste(Picture& picture, const Picture& part, int x, int y)
     }
 }
 
-std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-
 struct SizeResult {
     CellSize size;
     hangul::Reduction merge; // holds the decimation figures too
@@ -129,9 +127,10 @@ Picture SizesPicture(
     int textWidth = 0;
     int rowsHeight = 0;
     for (const SizeResult& result : results) {
-        decimated.push_back(TextPicture(hangul::Apply(font, hangul::DecimationPlan(result.size)), text, scale));
-        merged.push_back(TextPicture(hangul::Apply(font, result.merge.plan), text, scale));
-        labels = std::max(labels, LabelWidth(SizeName(result.size)));
+        decimated.push_back(
+            TextPicture(hangul::Typeface(hangul::Apply(font, hangul::DecimationPlan(result.size))), text, scale));
+        merged.push_back(TextPicture(hangul::Typeface(hangul::Apply(font, result.merge.plan)), text, scale));
+        labels = std::max(labels, LabelWidth(hangul::SizeName(result.size)));
         textWidth = std::max(textWidth, decimated.back().Width());
         rowsHeight += std::max(decimated.back().Height(), LabelHeight * scale) + Gap * scale;
     }
@@ -145,7 +144,7 @@ Picture SizesPicture(
     DrawLabel(picture, MergedHeading, mergedX, Gap * scale, scale);
     int y = (Gap + LabelHeight + Gap) * scale;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        DrawLabel(picture, SizeName(results[i].size), labelX, y, scale);
+        DrawLabel(picture, hangul::SizeName(results[i].size), labelX, y, scale);
         Paste(picture, decimated[i], decimatedX, y);
         Paste(picture, merged[i], mergedX, y);
         y += std::max(decimated[i].Height(), LabelHeight * scale) + Gap * scale;
@@ -168,9 +167,10 @@ std::string Table(const std::vector<SizeResult>& results)
         const hangul::Figures& merge = result.merge.figures;
         const std::size_t bytes
             = hangul::CellCount * hangul::RowBytes(result.size) * static_cast<std::size_t>(result.size.height);
-        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s%7ld %7ld\n", SizeName(result.size).c_str(),
-            bytes, decimation.sharedGlyphs, decimation.fusedGaps, decimation.lostStrokes, merge.sharedGlyphs,
-            result.merge.fellBack ? "*" : " ", merge.fusedGaps, merge.lostStrokes);
+        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s%7ld %7ld\n",
+            hangul::SizeName(result.size).c_str(), bytes, decimation.sharedGlyphs, decimation.fusedGaps,
+            decimation.lostStrokes, merge.sharedGlyphs, result.merge.fellBack ? "*" : " ", merge.fusedGaps,
+            merge.lostStrokes);
         table += line;
         fellBack = fellBack || result.merge.fellBack;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/load.hpp"
 #include "hanfont/picture.hpp"
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
@@ -19,22 +20,34 @@ int ScaleOf(const Request& request)
     return request.scale.value_or(request.output.empty() ? TerminalScale : PngScale);
 }
 
+// The glyphs --latin brought, in code point order.
+std::vector<Glyph> LatinGlyphs(const Request& request, const hangul::Typeface& typeface)
+{
+    std::vector<Glyph> glyphs;
+    for (char32_t cp = hangul::FirstLatin; !request.latin.empty() && cp <= hangul::LastLatin; ++cp) {
+        if (typeface.Has(cp)) {
+            glyphs.push_back(typeface.GlyphOf(cp));
+        }
+    }
+    return glyphs;
+}
+
 } // namespace
 
 void RunSheet(const Request& request)
 {
-    const hangul::Font font = hangul::LoadFont(request.font, request.size);
+    const hangul::Typeface typeface = LoadTypeface(request);
+    const std::vector<Glyph> latin = LatinGlyphs(request, typeface);
     if (request.output.empty()) {
-        Print(SheetText(font, ScaleOf(request), TerminalColumns()));
+        Print(SheetText(typeface.Cells(), latin, ScaleOf(request), TerminalColumns()));
     } else {
-        WritePng(SheetPicture(font, ScaleOf(request)), request.output);
+        WritePng(SheetPicture(typeface.Cells(), latin, ScaleOf(request)), request.output);
     }
 }
 
 void RunText(const Request& request)
 {
-    const hangul::Font font = hangul::LoadFont(request.font, request.size);
-    const Picture picture = TextPicture(font, request.text, ScaleOf(request));
+    const Picture picture = TextPicture(LoadTypeface(request), request.text, ScaleOf(request));
     if (!request.output.empty()) {
         WritePng(picture, request.output);
     } else {

@@ -1,5 +1,6 @@
 #include "hangul/font.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,6 @@ std::size_t FileBytes(const CellSize& size)
 {
     return CellCount * RowBytes(size) * static_cast<std::size_t>(size.height);
 }
-
-std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 std::vector<unsigned char> ReadWhole(const std::string& path)
 {
@@ -102,6 +101,8 @@ Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
 
 std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
 
+std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
 std::optional<int> ParseNumber(const std::string& text, int lowest, int highest)
 {
     // No more digits than highest has: this also keeps stoi from overflowing.
@@ -164,6 +165,23 @@ std::vector<unsigned char> EncodeCells(const Font& font)
             if (rowBytes == 2) {
                 data.push_back(static_cast<unsigned char>(row & 0xFF));
             }
+        }
+    }
+    return data;
+}
+
+std::vector<unsigned char> EncodeIyagi(const Font& font)
+{
+    if (font.size.width != CellSide || font.size.height != CellSide) {
+        throw Failure("an IYAGI font is 16x16, not " + SizeName(font.size), "");
+    }
+    std::vector<unsigned char> data(IyagiFullBytes, 0);
+    std::copy(IyagiHeader, IyagiHeader + IyagiHeaderLength, data.begin());
+    for (int c = 0; c < CellCount; ++c) {
+        const std::size_t offset = IyagiOffsetOfCell(c);
+        for (std::size_t r = 0; r < CellSide; ++r) {
+            data[offset + 2 * r] = static_cast<unsigned char>(font.cells[c][r] >> 8);
+            data[offset + 2 * r + 1] = static_cast<unsigned char>(font.cells[c][r] & 0xFF);
         }
     }
     return data;

@@ -41,6 +41,9 @@ std::optional<int> ParseNumber(const std::string& text, int lowest, int highest)
 // "WxH", each from 1 to 16.
 std::optional<CellSize> ParseCellSize(const std::string& text);
 
+// "WxH".
+std::string SizeName(const CellSize& size);
+
 // Bytes a row in a font file of this cell size: 1 up to 8 columns, else 2.
 std::size_t RowBytes(const CellSize& size);
 
@@ -60,6 +63,11 @@ Font LoadFont(const std::string& path, std::optional<CellSize> size);
 // The font's cells in the file format of its size: full-size at 16 x 16,
 // else reduced as pixpare writes it.
 std::vector<unsigned char> EncodeCells(const Font& font);
+
+// A 16 x 16 font as an IYAGI file: the header text and zero bytes, then the
+// sets, each followed by its zero padding cells (IyagiFullBytes in all).
+// Throws Failure for any other cell size.
+std::vector<unsigned char> EncodeIyagi(const Font& font);
 
 // The glyph of a character: a composed syllable, a blank space, or a hollow
 // box for anything the font has no glyph for.

@@ -12,8 +12,7 @@ namespace hangul {
 
 constexpr int CellSide = 16;
 constexpr std::size_t CellBytes = 32;
-constexpr int CellCount = 360;
-constexpr std::size_t FontBytes = CellCount * CellBytes;
+static_assert(CellBytes * 8 == CellSide * CellSide, "a cell is its rows of two bytes");
 
 // A glyph set is a run of cells whose first is the blank fill cell.
 struct SetGroup {
@@ -22,11 +21,18 @@ struct SetGroup {
     int firstCell;
     int iyagiPadding; // cells an IYAGI file keeps after each set
 };
+constexpr int CellsInGroup(const SetGroup& group) { return group.sets * group.cellsPerSet; }
+constexpr int IyagiCellsInGroup(const SetGroup& group) { return group.sets * (group.cellsPerSet + group.iyagiPadding); }
+// Each group starts where the one before ends.
 constexpr SetGroup InitialGroup {8, 20, 0, 3};
-constexpr SetGroup VowelGroup {4, 22, 160, 1};
-constexpr SetGroup FinalGroup {4, 28, 248, 3};
+constexpr SetGroup VowelGroup {4, 22, InitialGroup.firstCell + CellsInGroup(InitialGroup), 1};
+constexpr SetGroup FinalGroup {4, 28, VowelGroup.firstCell + CellsInGroup(VowelGroup), 3};
 constexpr std::array<SetGroup, 3> Groups {InitialGroup, VowelGroup, FinalGroup};
 constexpr int SetCount = InitialGroup.sets + VowelGroup.sets + FinalGroup.sets;
+constexpr int CellCount = FinalGroup.firstCell + CellsInGroup(FinalGroup);
+constexpr std::size_t FontBytes = CellCount * CellBytes;
+static_assert(VowelGroup.firstCell == 160 && FinalGroup.firstCell == 248, "the first cells of the groups");
+static_assert(CellCount == 8 * 20 + 4 * 22 + 4 * 28 && CellCount == 360, "the 8 x 4 x 4 layout");
 
 constexpr int FirstCellOfSet(const SetGroup& group, int set) { return group.firstCell + set * group.cellsPerSet; }
 
@@ -35,9 +41,13 @@ constexpr int FirstCellOfSet(const SetGroup& group, int set) { return group.firs
 constexpr char IyagiHeader[] = "KSR (c) Kheun Sa Ram font header";
 constexpr std::size_t IyagiHeaderLength = sizeof IyagiHeader - 1;
 constexpr std::size_t IyagiFirstSet = 224;
-// The last used byte; the padding after the last set may be missing.
-constexpr std::size_t IyagiMinimumBytes = 12928;
-constexpr std::size_t IyagiFullBytes = 13024;
+constexpr std::size_t IyagiFullBytes = IyagiFirstSet
+    + CellBytes
+        * static_cast<std::size_t>(
+            IyagiCellsInGroup(InitialGroup) + IyagiCellsInGroup(VowelGroup) + IyagiCellsInGroup(FinalGroup));
+// Up to the last used byte; the padding after the last set may be missing.
+constexpr std::size_t IyagiMinimumBytes = IyagiFullBytes - CellBytes * FinalGroup.iyagiPadding;
+static_assert(IyagiMinimumBytes == 12928 && IyagiFullBytes == 13024, "the IYAGI file sizes");
 
 // Byte offset in an IYAGI file of the cell that is full-size cell c.
 std::size_t IyagiOffsetOfCell(int c);

@@ -100,10 +100,11 @@ bool OutputFile::Open(const std::string& path)
     const bool found = followed && stat(resolved.c_str(), &st) == 0;
     const bool regular = found && S_ISREG(st.st_mode);
 #endif
-    // A device, a FIFO, a name ending in a separator or a path this cannot
-    // make sense of: the direct open writes it, or fails exactly as it would.
-    const bool namesFolder = !path.empty() && std::string(Separators).find(path.back()) != std::string::npos;
-    if (namesFolder || (found ? !regular : errno != ENOENT)) {
+    // A device, a FIFO, an empty name, a name ending in a separator or a path
+    // this cannot make sense of: the direct open writes it, or fails exactly
+    // as it would.
+    const bool namesNoFile = path.empty() || std::string(Separators).find(path.back()) != std::string::npos;
+    if (namesNoFile || (found ? !regular : errno != ENOENT)) {
         stream = std::fopen(path.c_str(), "wb");
         return stream != nullptr;
     }

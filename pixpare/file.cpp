@@ -1,26 +1,30 @@
-#include "file.hpp"
+#include "pixpare/file.hpp"
 
 #include <cstddef>
 
-std::int16_t FileManager::Open(const char* Name, const char* Mode)
+std::int16_t FileManager::Open(const char* Name, bool Writing)
 {
+    Close();
     if (!String::Fits(Name)) {
         FileName.Clear();
-        File = nullptr;
         return 0;
     }
     FileName = Name;
-    File = std::fopen(FileName.GetString(), Mode);
+    if (Writing) {
+        File = Output.Open(FileName.GetString()) ? Output.Stream() : nullptr;
+    } else {
+        File = std::fopen(FileName.GetString(), "rb");
+    }
     return File != nullptr ? 1 : 0;
 }
 
-std::int16_t FileManager::ReadOpen(const char* Name) { return Open(Name, "rb"); }
+std::int16_t FileManager::ReadOpen(const char* Name) { return Open(Name, false); }
 
-std::int16_t FileManager::ReadOpen(String Name) { return Open(Name.GetString(), "rb"); }
+std::int16_t FileManager::ReadOpen(String Name) { return Open(Name.GetString(), false); }
 
-std::int16_t FileManager::WriteOpen(const char* Name) { return Open(Name, "wb"); }
+std::int16_t FileManager::WriteOpen(const char* Name) { return Open(Name, true); }
 
-std::int16_t FileManager::WriteOpen(String Name) { return Open(Name.GetString(), "wb"); }
+std::int16_t FileManager::WriteOpen(String Name) { return Open(Name.GetString(), true); }
 
 // Reads byte-wise so that every byte that arrived stays in Data even when
 // the last item is incomplete.
@@ -54,12 +58,14 @@ std::int16_t FileManager::Write(const void* Data, std::int16_t Size)
     if (Size < 0) {
         return 0;
     }
-    // Single bytes are the common case and putc is far cheaper than fwrite.
-    if (Size == 1) {
-        return std::putc(*static_cast<const unsigned char*>(Data), File) == EOF ? 0 : 1;
-    }
     const auto wanted = static_cast<std::size_t>(Size);
+#ifdef __GLIBC__
+    // One thread only: the stream lock would cost more than the copy of a
+    // cell it guards.
+    return fwrite_unlocked(Data, 1, wanted, File) == wanted ? 1 : 0;
+#else
     return std::fwrite(Data, 1, wanted, File) == wanted ? 1 : 0;
+#endif
 }
 
 std::int16_t FileManager::Write(const void* Data, std::int16_t Size, std::int16_t Seg)
@@ -78,7 +84,17 @@ std::int16_t FileManager::WriteByte(std::int16_t Data)
     return c == EOF ? -1 : static_cast<std::int16_t>(c);
 }
 
-std::int16_t FileManager::Close() { return std::fclose(File) == 0 ? 0 : -1; }
+std::int16_t FileManager::Close()
+{
+    if (File == nullptr) {
+        return 0;
+    }
+    const bool writing = File == Output.Stream();
+    std::FILE* closing = File;
+    File = nullptr;
+    const bool closed = writing ? Output.Commit() : std::fclose(closing) == 0;
+    return closed ? 0 : -1;
+}
 
 std::int16_t FileManager::Seek(std::int32_t Length, std::int16_t Option)
 {

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
 
-#include "file.hpp"
+#include "pixpare/file.hpp"
 
 #ifdef _WIN32
 #include <conio.h>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <csignal>
@@ -26,33 +24,18 @@ namespace {
 constexpr int CellCount = 360;
 constexpr int CellBytes = 32;
 constexpr int Side = 16; // pixels per side of a full-size cell
-constexpr std::int16_t MaxSize = 16; // largest Width or Height accepted
-constexpr std::int16_t NarrowWidth = 8; // widths up to this pack into one byte a row
+constexpr int ByteBits = 8;
+constexpr std::int16_t MaxSize = Side; // largest Width or Height accepted
+constexpr std::int16_t NarrowWidth = ByteBits; // widths up to this pack into one byte a row
 constexpr std::int16_t FontBytes = CellCount * CellBytes;
-
-// The pixels of one font byte, leftmost first, one byte (0 or 1) a pixel:
-// a cell unpacks two bytes at a time instead of pixel by pixel.
-constexpr auto PixelsOfByte = [] {
-    std::array<std::array<unsigned char, 8>, 256> pixels {};
-    for (std::size_t byte = 0; byte < pixels.size(); ++byte) {
-        for (std::size_t bit = 0; bit < 8; ++bit) {
-            pixels[byte][bit] = static_cast<unsigned char>((byte >> (7 - bit)) & 1U);
-        }
-    }
-    return pixels;
-}();
+static_assert(CellBytes == Side * Side / ByteBits, "a cell is its rows of two bytes");
 
 unsigned char Font[CellCount][CellBytes];
+// Reduce writes the first Len bytes of every cell, once; the rest is never
+// written or read, so the store needs no clearing first.
 unsigned char Work[CellCount][CellBytes];
 
 enum class LoadResult { Loaded, NotFound, ReadFail };
-
-void Init()
-{
-    for (auto& cell : Work) {
-        std::fill(std::begin(cell), std::end(cell), 0);
-    }
-}
 
 // A file shorter than a whole font loads as far as it goes; the rest stays
 // background. Any other read error fails the load.
@@ -70,6 +53,7 @@ LoadResult LoadFont(const char* name)
     return LoadResult::Loaded;
 }
 
+// One buffered write per cell: the bytes are those of a write per byte.
 std::int16_t SaveFont(const char* name, std::int16_t Len)
 {
     FileManager File;
@@ -77,11 +61,10 @@ std::int16_t SaveFont(const char* name, std::int16_t Len)
         return 0;
     }
     bool written = true;
-    for (int f = 0; written && f < CellCount; ++f) {
-        for (int l = 0; written && l < Len; ++l) {
-            written = File.Write(&Work[f][l], 1) == 1;
-        }
+    for (int f = 0; written && f < CellCount && Len > 0; ++f) {
+        written = File.Write(Work[f], Len) == 1;
     }
+    // After a failed write Close does not replace the old file.
     if (File.Close() != 0) {
         written = false;
     }
@@ -113,90 +96,80 @@ std::int16_t ParseSize(const char* text)
     return static_cast<std::int16_t>(std::min<std::int32_t>(value, Limit - 1));
 }
 
-// Keeps source row or column k when the accumulator, started at the target
-// size and advanced by it after every test, reaches Side; this spreads the
-// kept ones evenly and always keeps the last.
-void Reduce(const unsigned char* const* Tile, std::int16_t Index, std::int16_t W, std::int16_t H)
+// The source rows or columns kept for a target size of 0 ... 16, in order.
+// The accumulator starts at the size, is tested against Side before it is
+// advanced by the size, and gives up Side for every index it keeps: the kept
+// ones are spread evenly and always include the last. Over the columns of a
+// row it comes back to its start, so every kept row keeps the same columns.
+struct Selection {
+    std::array<std::uint8_t, Side> index {};
+    int count = 0;
+};
+
+Selection Select(std::int16_t size)
 {
-    // Over the columns of a kept row the column accumulator comes back to
-    // its start, so every kept row keeps the same columns: find them once.
-    std::array<unsigned char, Side> keptColumns {};
-    std::int16_t xstep = W;
-    std::int16_t tx = 0;
-    for (int x = 0; x < Side; ++x) {
-        if (xstep >= Side) {
-            xstep -= Side;
-            keptColumns[tx] = static_cast<unsigned char>(x);
-            ++tx;
+    Selection kept;
+    std::int16_t step = size;
+    for (int k = 0; k < Side; ++k) {
+        if (step >= Side) {
+            step -= Side;
+            kept.index[static_cast<std::size_t>(kept.count++)] = static_cast<std::uint8_t>(k);
         }
-        xstep += W;
+        step += size;
     }
+    return kept;
+}
 
-    std::array<std::array<unsigned char, Side>, Side> Temp {};
-    std::int16_t ystep = H;
-    std::int16_t ty = 0;
-    for (int y = 0; y < Side; ++y) {
-        if (ystep >= Side) {
-            ystep -= Side;
-            const unsigned char* row = Tile[y];
-            for (int t = 0; t < tx; ++t) {
-                Temp[ty][t] = row[keptColumns[t]];
-            }
-            ++ty;
+// For every value of a source row's left byte (columns 0-7) and right byte
+// (columns 8-15), the kept pixels it gives, packed to the left of a 16-bit
+// reduced row: kept column t lands at bit 15 - t.
+struct ColumnTables {
+    std::array<std::uint16_t, 256> left {};
+    std::array<std::uint16_t, 256> right {};
+};
+
+ColumnTables MakeColumnTables(const Selection& columns)
+{
+    std::array<std::uint16_t, Side> bitOfColumn {}; // 0 for a dropped column
+    for (int t = 0; t < columns.count; ++t) {
+        bitOfColumn[columns.index[static_cast<std::size_t>(t)]] = static_cast<std::uint16_t>(0x8000U >> t);
+    }
+    // Each bit doubles the table: the values below it, with and without it.
+    ColumnTables tables;
+    for (std::size_t bit = 0, size = 1; bit < ByteBits; ++bit, size *= 2) {
+        const std::size_t column = ByteBits - 1 - bit; // the most significant bit is the leftmost column
+        for (std::size_t low = 0; low < size; ++low) {
+            tables.left[size + low] = tables.left[low] | bitOfColumn[column];
+            tables.right[size + low] = tables.right[low] | bitOfColumn[ByteBits + column];
         }
-        ystep += H;
     }
+    return tables;
+}
 
-    // Only the top-left W x H corner of Temp holds kept pixels; each row is
-    // shifted in from the right, then moved to the left edge.
+// Packs the kept pixels of cell Index into Work[Index], RowBytes bytes a row,
+// high byte first: a narrow row (Width <= 8) is just the high byte. RowBytes
+// is a constant of each instance, so its loop unrolls.
+template <std::int16_t RowBytes> void Reduce(const ColumnTables& columns, const Selection& rows, std::int16_t Index)
+{
+    const unsigned char* source = Font[Index];
     unsigned char* cell = Work[Index];
-    if (W > NarrowWidth) {
-        for (int y = 0; y < H; ++y) {
-            unsigned Bitmap = 0;
-            for (int x = 0; x < W; ++x) {
-                Bitmap = Bitmap << 1 | Temp[y][x];
-            }
-            Bitmap <<= Side - W;
-            cell[2 * y] |= static_cast<unsigned char>(Bitmap >> 8);
-            cell[2 * y + 1] |= static_cast<unsigned char>(Bitmap & 0xFF);
-        }
-    } else {
-        for (int y = 0; y < H; ++y) {
-            unsigned packed = 0;
-            for (int x = 0; x < W; ++x) {
-                packed = packed << 1 | Temp[y][x];
-            }
-            cell[y] |= static_cast<unsigned char>(packed << (NarrowWidth - W));
+    for (int ty = 0; ty < rows.count; ++ty) {
+        const std::size_t y = rows.index[static_cast<std::size_t>(ty)];
+        const unsigned Bitmap = columns.left[source[2 * y]] | columns.right[source[2 * y + 1]];
+        for (int b = 0; b < RowBytes; ++b) {
+            cell[ty * RowBytes + b] = static_cast<unsigned char>(Bitmap >> (ByteBits * (1 - b)));
         }
     }
 }
 
-// Returns 0 when the working grid cannot be allocated.
-std::int16_t Run(std::int16_t W, std::int16_t H)
+void Run(std::int16_t W, std::int16_t H, std::int16_t RowBytes)
 {
-    std::unique_ptr<unsigned char*[]> Tile(new (std::nothrow) unsigned char*[Side]);
-    std::array<std::unique_ptr<unsigned char[]>, Side> rows;
-    if (!Tile) {
-        return 0;
+    const ColumnTables columns = MakeColumnTables(Select(W));
+    const Selection rows = Select(H);
+    const auto reduce = RowBytes == 2 ? Reduce<2> : Reduce<1>;
+    for (std::int16_t f = 0; f < CellCount; ++f) {
+        reduce(columns, rows, f);
     }
-    for (int i = 0; i < Side; ++i) {
-        rows[i].reset(new (std::nothrow) unsigned char[Side]);
-        if (!rows[i]) {
-            return 0;
-        }
-        Tile[i] = rows[i].get();
-    }
-
-    for (int f = 0; f < CellCount; ++f) {
-        for (int i = 0; i < Side; ++i) {
-            const auto& left = PixelsOfByte[Font[f][2 * i]];
-            const auto& right = PixelsOfByte[Font[f][2 * i + 1]];
-            std::memcpy(Tile[i], left.data(), left.size());
-            std::memcpy(Tile[i] + left.size(), right.data(), right.size());
-        }
-        Reduce(Tile.get(), static_cast<std::int16_t>(f), W, H);
-    }
-    return 1;
 }
 
 // The first of the five usage lines is the empty text.
@@ -211,46 +184,79 @@ void PrintUsage()
 #ifndef _WIN32
 termios SavedTerminal;
 
-// A signal that ends the process during the wait still gives the terminal
-// back as it was.
+// A signal that ends the wait gives the terminal back as it was. SIGTTOU is
+// blocked all through the wait, so the restore cannot stop the process even
+// when it has left the foreground meanwhile.
 extern "C" void RestoreTerminalAndRaise(int sig)
 {
     tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
     std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    std::raise(sig); // delivered, with the default action, once this returns
 }
+
+constexpr std::array<int, 3> EndingSignals {SIGHUP, SIGINT, SIGTERM};
 #endif
 
-// Waits for one key, unechoed, when a person can press one; a script or a
-// pipe on standard input is not kept waiting.
+// A person can press a key only at a terminal that shows the prompt and
+// reads from this process: a script, a pipe, a redirected output or a
+// background job is never kept waiting.
+bool SomeoneCanPressAKey()
+{
+#ifdef _WIN32
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0
+        && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+#endif
+}
+
+// Waits for one key, unechoed, and discards it.
 void WaitForKey()
 {
+    if (!SomeoneCanPressAKey()) {
+        return;
+    }
 #ifdef _WIN32
     _getch();
 #else
-    if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &SavedTerminal) != 0) {
+    if (tcgetattr(STDIN_FILENO, &SavedTerminal) != 0) {
         return;
     }
-    termios raw = SavedTerminal;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    // Blocked, SIGTTOU and SIGTTIN cannot stop the process: a terminal call
+    // made from the background is done, and a read fails, ending the wait.
+    sigset_t jobControl;
+    sigset_t oldMask;
+    sigemptyset(&jobControl);
+    sigaddset(&jobControl, SIGTTOU);
+    sigaddset(&jobControl, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &jobControl, &oldMask);
 
     struct sigaction restore { };
     restore.sa_handler = RestoreTerminalAndRaise;
     sigemptyset(&restore.sa_mask);
-    struct sigaction oldHup { };
-    struct sigaction oldTerm { };
-    sigaction(SIGHUP, &restore, &oldHup);
-    sigaction(SIGTERM, &restore, &oldTerm);
+    for (int sig : EndingSignals) {
+        sigaddset(&restore.sa_mask, sig);
+    }
+    std::array<struct sigaction, EndingSignals.size()> oldActions {};
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        sigaction(EndingSignals[i], &restore, &oldActions[i]);
+    }
 
+    termios raw = SavedTerminal;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
         char key = 0;
         while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) { }
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminal);
-    sigaction(SIGHUP, &oldHup, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        sigaction(EndingSignals[i], &oldActions[i], nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
 #endif
 }
 
@@ -262,7 +268,6 @@ int main(int c, char* name[])
         PrintUsage();
         return EXIT_FAILURE;
     }
-    Init();
     switch (LoadFont(name[1])) {
     case LoadResult::NotFound:
         std::printf("ERROR: [%s] file not found\n", name[1]);
@@ -283,11 +288,9 @@ int main(int c, char* name[])
     Width = std::max<std::int16_t>(Width, 0);
     Height = std::max<std::int16_t>(Height, 0);
     std::printf("WORKING......\n");
-    if (Run(Width, Height) == 0) {
-        std::printf("ERROR: out of memory \n");
-        return EXIT_FAILURE;
-    }
-    const std::int16_t W = static_cast<std::int16_t>(Width > NarrowWidth ? Height * 2 : Height);
+    const std::int16_t RowBytes = Width > NarrowWidth ? 2 : 1;
+    Run(Width, Height, RowBytes);
+    const std::int16_t W = static_cast<std::int16_t>(Height * RowBytes);
     if (SaveFont(name[2], W) == 0) {
         std::printf("ERROR: [%s] write fail \n", name[2]);
         return EXIT_FAILURE;

@@ -10,6 +10,7 @@ public:
     static constexpr std::size_t Capacity = 255;
 
     String() { Buffer[0] = 0; }
+    String(const String& Str) { *this = Str; }
 
     String& operator=(const String& Str)
     {

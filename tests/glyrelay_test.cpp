@@ -2,6 +2,7 @@
 // filled with bytes of its own so that a wrong offset shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,69 @@ TEST_F(GlyrelayTest, RefusedSourcesLeaveDestAsItWas)
     }
 }
 
+// Padding is skipped by reading, so a source that cannot seek converts as
+// the file does, short or not.
+TEST_F(GlyrelayTest, SourceFromAPipeConvertsAsFromTheFile)
+{
+    for (std::size_t length : {std::size_t {13024}, std::size_t {12928}, std::size_t {7000}}) {
+        const Bytes iyagi = Iyagi(length);
+        WriteFile(source, iyagi);
+        const auto outcome
+            = RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$2\" /dev/stdin \"$3\"", "sh", source, Glyrelay, dest});
+        EXPECT_EQ(outcome.status, 0) << length;
+        EXPECT_EQ(outcome.out, Success("/dev/stdin", dest)) << length;
+        EXPECT_EQ(ReadFile(dest), Expected(iyagi)) << length;
+    }
+}
+
+// A read error is no short source: DEST stays as it was. The error comes
+// from reading a folder, or is injected by strace into the first read (the
+// header) or the second (a short source's end).
+TEST_F(GlyrelayTest, ReadErrorIsReportedAndLeavesDest)
+{
+    const Bytes previous = {'k', 'e', 'e', 'p'};
+    const std::string failed = "\nError : [" + source + "] file read fail \n";
+    const std::string working = "\nWorking: [" + source + "] font file load.....\n";
+    const bool haveStrace = Exists("/usr/bin/strace");
+    // The leak checker of a sanitized build cannot run under strace.
+    const std::string leakCheckOff = "ASAN_OPTIONS=detect_leaks=0";
+    struct Case {
+        std::string label;
+        std::size_t length; // 0: SOURCE is a folder
+        int failingRead; // 0: no read is made to fail
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"folder", 0, 0, failed},
+        {"header read", 12928, 1, failed},
+        {"read after the header", 7000, 2, working + failed},
+    };
+    for (const auto& c : cases) {
+        if (c.failingRead != 0 && !haveStrace) {
+            continue;
+        }
+        std::filesystem::remove_all(source);
+        if (c.length == 0) {
+            std::filesystem::create_directory(source);
+        } else {
+            WriteFile(source, Iyagi(c.length));
+        }
+        WriteFile(dest, previous);
+        const auto outcome = c.failingRead == 0
+            ? RunProgram(Glyrelay, {source, dest})
+            : RunProgram("/usr/bin/strace",
+                {"-o", "/dev/null", "-E", leakCheckOff, "-P", source, "-e",
+                    "inject=read:error=EIO:when=" + std::to_string(c.failingRead), Glyrelay, source, dest});
+        EXPECT_EQ(outcome.status, 1) << c.label;
+        EXPECT_EQ(outcome.out, c.message) << c.label;
+        EXPECT_EQ(ReadFile(dest), previous) << c.label;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << c.label;
+    }
+    if (!haveStrace) {
+        GTEST_SKIP() << "strace is missing: only the folder case ran";
+    }
+}
+
 TEST_F(GlyrelayTest, DestMayNameSource)
 {
     const Bytes iyagi = Iyagi(12928);
@@ -190,17 +254,20 @@ TEST_F(GlyrelayTest, DestMayNameSource)
     EXPECT_EQ(ReadFile(source), Expected(iyagi));
 }
 
-TEST_F(GlyrelayTest, DestFailuresAreReported)
+// Failing writes are in the output fault table.
+// DEST is opened before SOURCE is looked at, so it is reported first.
+TEST_F(GlyrelayTest, UncreatableDestIsReportedBeforeTheSource)
 {
-    WriteFile(source, Iyagi(12928));
-    const auto full = RunProgram(Glyrelay, {source, "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, "\nWorking: [" + source + "] font file load.....\n\nError : [/dev/full] file write fail \n");
-
     const std::string unreachable = dir.Path("no-such-folder/han.fnt");
-    const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
-    EXPECT_EQ(uncreatable.status, 1);
-    EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+    for (bool sourceExists : {true, false}) {
+        std::filesystem::remove(source);
+        if (sourceExists) {
+            WriteFile(source, Iyagi(12928));
+        }
+        const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
+        EXPECT_EQ(uncreatable.status, 1);
+        EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+    }
 }
 
 TEST_F(GlyrelayTest, UsageAndIgnoredThirdArgument)

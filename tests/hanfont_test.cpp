@@ -1,16 +1,23 @@
-// End-to-end tests of hanfont: BDF export checked through bdftopcf, text
-// against compositions made here from the layout's tables, PNG sheets read
-// back with libpng, and the refusals.
+// End-to-end tests of hanfont: BDF and OpenType exports read back by
+// FreeType (the BDF also through bdftopcf), checked by fontTools and
+// fontconfig; text against compositions made here from the layout's tables;
+// PNG sheets read back with libpng; and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <png.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hangul/layout.hpp"
+#include "hangul/typeface.hpp"
 #include "support.hpp"
+#include "support_freetype.hpp"
 
 using testsupport::Bytes;
 using testsupport::ReadFile;
@@ -24,9 +31,17 @@ const std::string Hanfont = HANFONT_PATH;
 const std::string Glyrelay = GLYRELAY_PATH;
 const std::string Pixpare = PIXPARE_PATH;
 const std::string Sample = SAMPLE_FONT;
+const std::string SampleAscii = SAMPLE_ASCII;
 const std::string Bdftopcf = "/usr/bin/bdftopcf";
+const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
+const std::string FcQuery = "/usr/bin/fc-query";
+const std::string FcValidate = "/usr/bin/fc-validate";
+const std::string Python = "/usr/bin/python3";
+const std::string PangoView = "/usr/bin/pango-view";
+const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
-using Rows = std::vector<std::uint16_t>; // column 0 at bit 15
+using testsupport::RenderedGlyph;
+using Rows = testsupport::GlyphRows; // column 0 at bit 15
 
 // A font's cells read straight from a full-size or reduced file.
 struct Cells {
@@ -64,140 +79,23 @@ Rows Compose(const Cells& font, char32_t codePoint)
     return rows;
 }
 
-// The glyphs of a PCF font by code point, as its tables give them.
-class Pcf {
-public:
-    explicit Pcf(const Bytes& file)
-        : data(file)
-    {
-        EXPECT_EQ(std::memcmp(data.data(), "\1fcp", 4), 0);
-        const std::uint32_t tables = Lsb32(4);
-        for (std::uint32_t t = 0; t < tables; ++t) {
-            const std::size_t entry = 8 + 16 * t;
-            offsets[Lsb32(entry)] = Lsb32(entry + 12);
+// The glyphs of a .hex font, 8 columns wide, by code point.
+std::map<char32_t, RenderedGlyph> HexGlyphs(const std::string& path)
+{
+    std::map<char32_t, RenderedGlyph> glyphs;
+    const Bytes data = ReadFile(path);
+    std::istringstream lines(std::string(data.begin(), data.end()));
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(':');
+        RenderedGlyph glyph {8, {}};
+        for (std::size_t r = 0; r < 16; ++r) {
+            glyph.rows.push_back(
+                static_cast<std::uint16_t>(std::stoul(line.substr(colon + 1 + 2 * r, 2), nullptr, 16) << 8));
         }
-        ReadMetrics();
-        ReadBitmaps();
-        ReadEncodings();
+        glyphs[static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16))] = glyph;
     }
-
-    struct Glyph {
-        int width;
-        int ascent;
-        int descent;
-        Rows rows; // each row left-aligned at bit 15
-    };
-    std::map<char32_t, Glyph> glyphs;
-
-private:
-    static constexpr std::uint32_t Metrics = 1 << 2;
-    static constexpr std::uint32_t Bitmaps = 1 << 3;
-    static constexpr std::uint32_t Encodings = 1 << 5;
-
-    std::uint32_t Lsb32(std::size_t at) const
-    {
-        return static_cast<std::uint32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24);
-    }
-    std::uint32_t Int32(std::size_t at, std::uint32_t format) const
-    {
-        if ((format & 4) == 0) {
-            return Lsb32(at);
-        }
-        return static_cast<std::uint32_t>(data[at] << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3]);
-    }
-    int Int16(std::size_t at, std::uint32_t format) const
-    {
-        const unsigned value = (format & 4) != 0 ? (data[at] << 8 | data[at + 1]) : (data[at] | data[at + 1] << 8);
-        return static_cast<std::int16_t>(value);
-    }
-
-    struct Metric {
-        int left, right, width, ascent, descent;
-    };
-    std::vector<Metric> metrics;
-    std::vector<Rows> bitmaps;
-
-    void ReadMetrics()
-    {
-        const std::size_t at = offsets.at(Metrics);
-        const std::uint32_t format = Lsb32(at);
-        if ((format & 0x100) != 0) {
-            const int count = Int16(at + 4, format);
-            for (int i = 0; i < count; ++i) {
-                const std::size_t m = at + 6 + 5 * static_cast<std::size_t>(i);
-                metrics.push_back(
-                    {data[m] - 0x80, data[m + 1] - 0x80, data[m + 2] - 0x80, data[m + 3] - 0x80, data[m + 4] - 0x80});
-            }
-        } else {
-            const std::uint32_t count = Int32(at + 4, format);
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::size_t m = at + 8 + 12 * i;
-                metrics.push_back({Int16(m, format), Int16(m + 2, format), Int16(m + 4, format), Int16(m + 6, format),
-                    Int16(m + 8, format)});
-            }
-        }
-    }
-
-    void ReadBitmaps()
-    {
-        const std::size_t at = offsets.at(Bitmaps);
-        const std::uint32_t format = Lsb32(at);
-        const std::uint32_t count = Int32(at + 4, format);
-        EXPECT_EQ(count, metrics.size());
-        const std::size_t pad = std::size_t {1} << (format & 3);
-        const std::size_t unit = std::size_t {1} << ((format >> 4) & 3);
-        const bool msbBit = (format & 8) != 0;
-        const bool msbByte = (format & 4) != 0;
-        const std::size_t start = at + 8 + 4 * count + 16;
-        for (std::uint32_t g = 0; g < count; ++g) {
-            const Metric& m = metrics[g];
-            const auto width = static_cast<std::size_t>(m.right - m.left);
-            const std::size_t stride = (width + 8 * pad - 1) / (8 * pad) * pad;
-            const std::size_t glyphStart = start + Int32(at + 8 + 4 * g, format);
-            Rows rows;
-            for (int r = 0; r < m.ascent + m.descent; ++r) {
-                std::uint32_t bits = 0;
-                for (std::size_t col = 0; col < width; ++col) {
-                    std::size_t byte = col / 8;
-                    if (msbBit != msbByte && unit > 1) {
-                        byte = byte / unit * unit + (unit - 1 - byte % unit);
-                    }
-                    const unsigned value = data[glyphStart + static_cast<std::size_t>(r) * stride + byte];
-                    const bool ink = msbBit ? (value >> (7 - col % 8)) & 1 : (value >> (col % 8)) & 1;
-                    bits |= (ink ? 1U : 0U) << (15 - col);
-                }
-                rows.push_back(static_cast<std::uint16_t>(bits));
-            }
-            bitmaps.push_back(rows);
-        }
-    }
-
-    void ReadEncodings()
-    {
-        const std::size_t at = offsets.at(Encodings);
-        const std::uint32_t format = Lsb32(at);
-        const int minByte2 = Int16(at + 4, format);
-        const int maxByte2 = Int16(at + 6, format);
-        const int minByte1 = Int16(at + 8, format);
-        const int maxByte1 = Int16(at + 10, format);
-        const int perRow = maxByte2 - minByte2 + 1;
-        for (int b1 = minByte1; b1 <= maxByte1; ++b1) {
-            for (int b2 = minByte2; b2 <= maxByte2; ++b2) {
-                const std::size_t slot = static_cast<std::size_t>((b1 - minByte1) * perRow + (b2 - minByte2));
-                const int index = static_cast<std::uint16_t>(Int16(at + 14 + 2 * slot, format));
-                if (index == 0xFFFF) {
-                    continue;
-                }
-                const Metric& m = metrics.at(static_cast<std::size_t>(index));
-                glyphs[static_cast<char32_t>(b1 << 8 | b2)]
-                    = {m.width, m.ascent, m.descent, bitmaps[static_cast<std::size_t>(index)]};
-            }
-        }
-    }
-
-    const Bytes& data;
-    std::map<std::uint32_t, std::size_t> offsets;
-};
+    return glyphs;
+}
 
 class HanfontTest : public ::testing::Test {
 protected:
@@ -214,50 +112,352 @@ protected:
     }
 };
 
-TEST_F(HanfontTest, BdfLoadsInBdftopcfWithEverySyllableComposed)
-{
-    if (!testsupport::Exists(Bdftopcf)) {
-        GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
+// A PNG read back as 8-bit gray.
+struct GrayPicture {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
     }
-    struct Case {
-        std::string label;
-        std::string font;
-        std::vector<std::string> sizeArgs;
-        int width;
-        int height;
-    };
-    const std::vector<Case> cases = {
-        {"full-size", full, {}, 16, 16},
-        {"IYAGI", Sample, {}, 16, 16},
-        {"10x12", Reduced(10, 12), {"--size", "10x12"}, 10, 12},
-        {"8x14", Reduced(8, 14), {"-s", "8x14"}, 8, 14},
-    };
-    for (const auto& c : cases) {
-        const std::string bdf = dir.Path(c.label + ".bdf");
-        std::vector<std::string> args = {"bdf", c.font, "-o", bdf};
-        args.insert(args.end(), c.sizeArgs.begin(), c.sizeArgs.end());
-        const auto exported = RunProgram(Hanfont, args);
-        ASSERT_EQ(exported.status, 0) << c.label << ": " << exported.err;
-        EXPECT_EQ(exported.out, "");
+};
 
-        const std::string pcf = dir.Path(c.label + ".pcf");
-        const auto converted = RunProgram(Bdftopcf, {"-o", pcf, bdf});
-        ASSERT_EQ(converted.status, 0) << c.label << ": " << converted.err;
-        const Bytes pcfBytes = ReadFile(pcf);
-        const Pcf loaded(pcfBytes);
-        ASSERT_EQ(loaded.glyphs.size(), 11173U) << c.label;
+GrayPicture ReadGray(const std::string& path)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    GrayPicture picture;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << image.message;
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
 
-        const Cells cells = ReadCells(c.font == Sample ? full : c.font, c.width, c.height);
-        int mismatched = 0;
-        for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) {
-            const auto& glyph = loaded.glyphs.at(cp);
-            if (glyph.rows != Compose(cells, cp) || glyph.width != c.width
-                || glyph.ascent + glyph.descent != c.height) {
-                ++mismatched;
-            }
+// An export case: a font of one size, maybe with Latin glyphs.
+struct ExportCase {
+    std::string label;
+    std::string font;
+    std::vector<std::string> args; // --size and --latin
+    int width;
+    int height;
+    std::map<char32_t, RenderedGlyph> latin; // what the Latin font holds for U+0020-U+007E
+};
+
+// Every glyph an export of the case must hold: the syllables composed from
+// the font file's cells, the jamo as the library draws them, the space (or
+// the Latin glyphs) and the hollow box as U+FFFD.
+std::map<char32_t, RenderedGlyph> ExpectedGlyphs(const ExportCase& c, const Cells& cells)
+{
+    std::map<char32_t, RenderedGlyph> glyphs;
+    for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) {
+        glyphs[cp] = {c.width, Compose(cells, cp)};
+    }
+    hangul::Font font;
+    font.size = {c.width, c.height};
+    for (std::size_t i = 0; i < cells.cells.size(); ++i) {
+        std::copy(cells.cells[i].begin(), cells.cells[i].end(), font.cells[i].begin());
+    }
+    const hangul::Typeface typeface(font);
+    for (char32_t cp = 0x3131; cp <= 0x3163; ++cp) {
+        const hangul::Rows rows = typeface.GlyphOf(cp).rows;
+        glyphs[cp] = {c.width, Rows(rows.begin(), rows.begin() + c.height)};
+    }
+    glyphs[U' '] = {c.width, Rows(static_cast<std::size_t>(c.height), 0)};
+    for (const auto& [cp, glyph] : c.latin) {
+        if (cp >= 0x20 && cp <= 0x7E) {
+            glyphs[cp] = glyph;
         }
-        EXPECT_EQ(mismatched, 0) << c.label;
-        EXPECT_EQ(loaded.glyphs.at(U' ').rows, Rows(static_cast<std::size_t>(c.height), 0)) << c.label;
+    }
+    Rows box(static_cast<std::size_t>(c.height), static_cast<std::uint16_t>(0x8000 | 0x8000 >> (c.width - 1)));
+    box.front() = box.back() = static_cast<std::uint16_t>(0xFFFF << (16 - c.width));
+    glyphs[0xFFFD] = {c.width, box};
+    return glyphs;
+}
+
+// How many glyphs differ from what is expected, naming the first.
+std::string Differences(const std::map<char32_t, RenderedGlyph>& got, const std::map<char32_t, RenderedGlyph>& wanted)
+{
+    int differing = 0;
+    std::string first;
+    for (const auto& [cp, glyph] : wanted) {
+        const auto found = got.find(cp);
+        if (found == got.end() || !(found->second == glyph)) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+            first = first.empty() ? name : first;
+            ++differing;
+        }
+    }
+    if (got.size() != wanted.size()) {
+        return std::to_string(got.size()) + " glyphs, " + std::to_string(wanted.size()) + " expected";
+    }
+    return differing == 0 ? "" : std::to_string(differing) + " glyphs differ, the first " + first;
+}
+
+class ExportTest : public HanfontTest {
+protected:
+    std::vector<ExportCase> Cases()
+    {
+        std::vector<ExportCase> cases = {
+            {"full-size", full, {}, 16, 16, {}},
+            {"IYAGI with Unifont ASCII", Sample, {"--latin", SampleAscii}, 16, 16, HexGlyphs(SampleAscii)},
+            {"10x12", Reduced(10, 12), {"--size", "10x12"}, 10, 12, {}},
+            {"8x14", Reduced(8, 14), {"-s", "8x14"}, 8, 14, {}},
+        };
+        // misc-fixed 6x12 (ascent 10, descent 2) as BDF beside the 10x12 cell.
+        const std::string bdf = dir.Path("6x12.bdf");
+        if (testsupport::Exists(MiscFixed6x12) && testsupport::Exists(Pcf2bdf)
+            && RunProgram("/bin/sh", {"-c", "gzip -dc " + MiscFixed6x12 + " > " + dir.Path("6x12.pcf")}).status == 0
+            && RunProgram(Pcf2bdf, {"-o", bdf, dir.Path("6x12.pcf")}).status == 0) {
+            cases.push_back({"10x12 with misc-fixed 6x12", Reduced(10, 12), {"--size", "10x12", "--latin", bdf}, 10, 12,
+                testsupport::RenderWithFreeType(MiscFixed6x12).glyphs});
+        }
+        return cases;
+    }
+
+    Cells CellsOf(const ExportCase& c) { return ReadCells(c.font == Sample ? full : c.font, c.width, c.height); }
+
+    std::string Export(const ExportCase& c, const std::string& format)
+    {
+        const std::string path = dir.Path(
+            std::to_string(c.width) + "x" + std::to_string(c.height) + (c.latin.empty() ? "" : "latin") + "." + format);
+        std::vector<std::string> args = {format, c.font, "-o", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = RunProgram(Hanfont, args);
+        EXPECT_EQ(run.status, 0) << c.label << ": " << run.err;
+        EXPECT_EQ(run.out + run.err, "") << c.label;
+        return path;
+    }
+};
+
+TEST_F(ExportTest, BdfReadByFreeTypeAndThroughBdftopcfHoldsEveryGlyph)
+{
+    for (const ExportCase& c : Cases()) {
+        const auto wanted = ExpectedGlyphs(c, CellsOf(c));
+        const std::string bdf = Export(c, "bdf");
+        std::vector<std::string> readable = {bdf};
+        if (testsupport::Exists(Bdftopcf)) {
+            const std::string pcf = bdf + ".pcf";
+            const auto converted = RunProgram(Bdftopcf, {"-o", pcf, bdf});
+            ASSERT_EQ(converted.status, 0) << c.label << ": " << converted.err;
+            readable.push_back(pcf);
+        }
+        for (const std::string& path : readable) {
+            const auto font = testsupport::RenderWithFreeType(path);
+            ASSERT_EQ(font.error, "") << c.label << ": " << path;
+            EXPECT_EQ(font.pixelHeight, c.height) << c.label;
+            // From AVERAGE_WIDTH: the Latin glyphs are too few to move it off the cell width.
+            EXPECT_EQ(font.strikeWidth, c.width) << c.label;
+            EXPECT_EQ(font.ascent + font.descent, c.height) << c.label;
+            EXPECT_EQ(Differences(font.glyphs, wanted), "") << c.label << ": " << path;
+        }
+    }
+}
+
+TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
+{
+    for (const ExportCase& c : Cases()) {
+        const auto otb = testsupport::RenderWithFreeType(Export(c, "otb"));
+        ASSERT_EQ(otb.error, "") << c.label;
+        EXPECT_FALSE(otb.scalable) << c.label;
+        EXPECT_EQ(otb.pixelHeight, c.height) << c.label;
+        EXPECT_EQ(otb.strikeWidth, c.width) << c.label;
+        EXPECT_EQ(otb.ascent + otb.descent, c.height) << c.label;
+        EXPECT_EQ(Differences(otb.glyphs, ExpectedGlyphs(c, CellsOf(c))), "") << c.label;
+        const auto bdf = testsupport::RenderWithFreeType(Export(c, "bdf"));
+        EXPECT_EQ(Differences(otb.glyphs, bdf.glyphs), "") << c.label;
+        EXPECT_EQ(otb.ascent, bdf.ascent) << c.label;
+        EXPECT_EQ(otb.family, bdf.family) << c.label;
+    }
+}
+
+TEST_F(HanfontTest, PangoDrawsTextWithTheOtbAsHanfontDoes)
+{
+    if (!testsupport::Exists(PangoView)) {
+        GTEST_SKIP() << "pango-view is not installed (Debian package pango1.0-tools)";
+    }
+    // fontconfig that knows only this font, bitmap fonts allowed.
+    std::filesystem::create_directories(dir.Path("fonts"));
+    const std::string otb = dir.Path("fonts/hanfont.otb");
+    ASSERT_EQ(
+        RunProgram(Hanfont, {"otb", full, "--latin", SampleAscii, "--family", "HanfontTest", "-o", otb}).status, 0);
+    const std::string config = dir.Path("fonts.conf");
+    const std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + dir.Path("fonts") + "</dir>\n<cachedir>"
+        + dir.Path("cache") + "</cachedir>\n<selectfont><acceptfont><pattern><patelt name=\"family\">"
+        + "<string>HanfontTest</string></patelt></pattern></acceptfont></selectfont>\n</fontconfig>\n";
+    WriteFile(config, Bytes(xml.begin(), xml.end()));
+
+    const std::string text = "온도 23.5 C, ㅋㅋ";
+    const std::string png = dir.Path("pango.png");
+    const auto drawn = RunProgram("/usr/bin/env",
+        {"FONTCONFIG_FILE=" + config, PangoView, "--no-display", "--font=HanfontTest 16px", "--dpi=72",
+            "--antialias=none", "--hinting=none", "--margin=0", "--text=" + text, "--output=" + png});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const GrayPicture picture = ReadGray(png);
+    std::string pango;
+    for (int y = 0; y < static_cast<int>(picture.height); ++y) {
+        for (int x = 0; x < static_cast<int>(picture.width); ++x) {
+            pango += picture.At(x, y) < 128 ? '#' : '.';
+        }
+        pango += '\n';
+    }
+    const auto own = RunProgram(Hanfont, {"text", full, "--latin", SampleAscii, "--ascii", text});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(pango, own.out);
+}
+
+TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
+{
+    const std::string reduced = Reduced(10, 12);
+    const std::string oneWidth = dir.Path("one.bdf");
+    ASSERT_EQ(RunProgram(Hanfont, {"bdf", reduced, "--size", "10x12", "-o", oneWidth}).status, 0);
+    // 11,225 glyphs all 10 wide; descent 12 / 8 = 1; SWIDTH 1000 * 10 / 12 = 833.
+    const std::string oneWidthHead = "STARTFONT 2.1\n"
+                                     "FONT -hanfont-unifont10x12-Medium-R-Normal--12-120-72-72-C-100-ISO10646-1\n"
+                                     "SIZE 12 72 72\n"
+                                     "FONTBOUNDINGBOX 10 12 0 -1\n"
+                                     "STARTPROPERTIES 17\n"
+                                     "FOUNDRY \"hanfont\"\n"
+                                     "FAMILY_NAME \"unifont10x12\"\n"
+                                     "WEIGHT_NAME \"Medium\"\n"
+                                     "SLANT \"R\"\n"
+                                     "SETWIDTH_NAME \"Normal\"\n"
+                                     "ADD_STYLE_NAME \"\"\n"
+                                     "PIXEL_SIZE 12\n"
+                                     "POINT_SIZE 120\n"
+                                     "RESOLUTION_X 72\n"
+                                     "RESOLUTION_Y 72\n"
+                                     "SPACING \"C\"\n"
+                                     "AVERAGE_WIDTH 100\n"
+                                     "CHARSET_REGISTRY \"ISO10646\"\n"
+                                     "CHARSET_ENCODING \"1\"\n"
+                                     "FONT_ASCENT 11\n"
+                                     "FONT_DESCENT 1\n"
+                                     "DEFAULT_CHAR 65533\n"
+                                     "ENDPROPERTIES\n"
+                                     "CHARS 11225\n"
+                                     "STARTCHAR space\n"
+                                     "ENCODING 32\n"
+                                     "SWIDTH 833 0\n"
+                                     "DWIDTH 10 0\n"
+                                     "BBX 10 12 0 -1\n"
+                                     "BITMAP\n";
+    const Bytes one = ReadFile(oneWidth);
+    EXPECT_EQ(std::string(one.begin(), one.begin() + static_cast<long>(oneWidthHead.size())), oneWidthHead);
+    const std::string box
+        = "STARTCHAR uniFFFD\nENCODING 65533\nSWIDTH 833 0\nDWIDTH 10 0\nBBX 10 12 0 -1\nBITMAP\n"
+          "FFC0\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\nFFC0\nENDCHAR\nENDFONT\n";
+    EXPECT_EQ(std::string(one.end() - static_cast<long>(box.size()), one.end()), box);
+
+    const std::string mixed = dir.Path("mixed.bdf");
+    const auto run = RunProgram(Hanfont,
+        {"bdf", Sample, "--latin", SampleAscii, "--family", "Unifont Hangul", "--copyright", "(c) \"them\"", "-o",
+            mixed});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 95 Latin glyphs 8 wide and 11,224 glyphs 16 wide: 1,803,440 / 11,319
+    // tenths is 159.3; Unifont's descent is 2.
+    const std::string mixedHead = "STARTFONT 2.1\n"
+                                  "FONT -hanfont-Unifont Hangul-Medium-R-Normal--16-160-72-72-P-159-ISO10646-1\n"
+                                  "SIZE 16 72 72\n"
+                                  "FONTBOUNDINGBOX 16 16 0 -2\n"
+                                  "STARTPROPERTIES 19\n"
+                                  "FOUNDRY \"hanfont\"\n"
+                                  "FAMILY_NAME \"Unifont Hangul\"\n"
+                                  "WEIGHT_NAME \"Medium\"\n"
+                                  "SLANT \"R\"\n"
+                                  "SETWIDTH_NAME \"Normal\"\n"
+                                  "ADD_STYLE_NAME \"\"\n"
+                                  "PIXEL_SIZE 16\n"
+                                  "POINT_SIZE 160\n"
+                                  "RESOLUTION_X 72\n"
+                                  "RESOLUTION_Y 72\n"
+                                  "SPACING \"P\"\n"
+                                  "AVERAGE_WIDTH 159\n"
+                                  "CHARSET_REGISTRY \"ISO10646\"\n"
+                                  "CHARSET_ENCODING \"1\"\n"
+                                  "FONT_ASCENT 14\n"
+                                  "FONT_DESCENT 2\n"
+                                  "DEFAULT_CHAR 65533\n"
+                                  "COPYRIGHT \"(c) \"\"them\"\"\"\n"
+                                  "NOTICE \"(c) \"\"them\"\"\"\n"
+                                  "ENDPROPERTIES\n"
+                                  "CHARS 11319\n"
+                                  "STARTCHAR space\n"
+                                  "ENCODING 32\n"
+                                  "SWIDTH 500 0\n"
+                                  "DWIDTH 8 0\n"
+                                  "BBX 8 16 0 -2\n"
+                                  "BITMAP\n";
+    const Bytes head = ReadFile(mixed);
+    EXPECT_EQ(std::string(head.begin(), head.begin() + static_cast<long>(mixedHead.size())), mixedHead);
+}
+
+TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
+{
+    const std::string otb = dir.Path("unifont.otb");
+    const std::string notice = "Glyphs from GNU Unifont; GPL-2.0-or-later";
+    const auto run = RunProgram(Hanfont,
+        {"otb", Sample, "--latin", SampleAscii, "--family", "Unifont Hangul", "--copyright", notice, "-o", otb});
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool checked = false;
+    if (RunProgram(Python, {"-c", "import fontTools"}).status == 0) {
+        // Every table decompiled and dumped as ttx does, and the names and counts read back.
+        const auto tables = RunProgram(Python,
+            {"-c",
+                "import sys\n"
+                "from fontTools.ttLib import TTFont\n"
+                "font = TTFont(sys.argv[1])\n"
+                "for tag in sorted(font.keys()):\n"
+                "    font[tag]\n"
+                "import io\n"
+                "font.saveXML(io.StringIO())\n"
+                "name = font['name']\n"
+                "print(' '.join(sorted(font.keys())))\n"
+                "print(name.getDebugName(0), name.getDebugName(1), name.getDebugName(6), sep='|')\n"
+                "print(font['maxp'].numGlyphs, len(font['cmap'].getBestCmap()), font['post'].isFixedPitch)\n"
+                "os2 = font['OS/2']\n"
+                "print(os2.ulUnicodeRange1, hex(os2.ulUnicodeRange2), os2.ulUnicodeRange3, "
+                "hex(os2.ulCodePageRange1))\n",
+                otb});
+        EXPECT_EQ(tables.status, 0) << tables.err;
+        // .notdef and 11,319 mapped glyphs, two widths.
+        EXPECT_EQ(tables.out,
+            "EBDT EBLC GlyphOrder OS/2 cmap head hhea hmtx maxp name post\n" + notice
+                + "|Unifont Hangul|UnifontHangul-Regular\n11320 11319 0\n"
+                // Basic Latin; Hangul Compatibility Jamo (52) and Syllables (56); Specials (69); Korean Wansung.
+                + "1 0x1100000 32 0x80000\n");
+        checked = true;
+    }
+    if (testsupport::Exists(FcQuery) && testsupport::Exists(FcValidate)) {
+        // Dual spacing (two widths, one twice the other), the charset exactly
+        // the glyphs written.
+        const auto query
+            = RunProgram(FcQuery, {"-f", "%{family}|%{pixelsize}|%{scalable}|%{spacing}|%{charset}\n", otb});
+        EXPECT_EQ(query.status, 0) << query.err;
+        EXPECT_EQ(query.out, "Unifont Hangul|16|False|90|20-7e 3131-3163 ac00-d7a3 fffd\n");
+        // fontconfig's Korean also wants the archaic jamo U+3165-U+318E,
+        // which the layout has no cells for; nothing else is missing.
+        const auto korean = RunProgram(FcValidate, {"-v", "-l", "ko", otb});
+        std::string missing = otb + ":0 Missing 42 glyph(s) to satisfy the coverage for ko language\n";
+        for (unsigned cp = 0x3165; cp <= 0x318E; ++cp) {
+            char line[16];
+            std::snprintf(line, sizeof line, "  0x%04x\n", cp);
+            missing += line;
+        }
+        EXPECT_EQ(korean.out, missing);
+        checked = true;
+    }
+    if (!checked) {
+        GTEST_SKIP() << "neither fontTools (python3-fonttools) nor fc-query (fontconfig) is installed";
     }
 }
 
@@ -303,6 +503,29 @@ TEST_F(HanfontTest, AsciiTextIsTheCompositionOfTheCells)
     }
 }
 
+TEST_F(HanfontTest, TextDrawsLatinAtItsOwnWidthAndJamoFromTheCells)
+{
+    const auto outcome = RunProgram(Hanfont, {"text", full, "--latin", SampleAscii, "--ascii", "온도 23.5 Cㅋ"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const Cells cells = ReadCells(full, 16, 16);
+    const auto latin = HexGlyphs(SampleAscii);
+    const hangul::Font font = hangul::LoadFont(full, std::nullopt);
+    const hangul::Rows khieukh = hangul::Typeface(font).GlyphOf(U'ㅋ').rows;
+    const std::vector<std::vector<std::string>> glyphs
+        = {AsciiRows(Compose(cells, U'온'), 16), AsciiRows(Compose(cells, U'도'), 16), AsciiRows(latin.at(' ').rows, 8),
+            AsciiRows(latin.at('2').rows, 8), AsciiRows(latin.at('3').rows, 8), AsciiRows(latin.at('.').rows, 8),
+            AsciiRows(latin.at('5').rows, 8), AsciiRows(latin.at(' ').rows, 8), AsciiRows(latin.at('C').rows, 8),
+            AsciiRows(Rows(khieukh.begin(), khieukh.end()), 16)};
+    std::string expected;
+    for (std::size_t r = 0; r < 16; ++r) {
+        for (const auto& glyph : glyphs) {
+            expected += glyph[r];
+        }
+        expected += "\n";
+    }
+    EXPECT_EQ(outcome.out, expected);
+}
+
 TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
 {
     const auto outcome = RunProgram(Hanfont, {"text", Reduced(8, 14), "--size", "8x14", "가"});
@@ -320,44 +543,66 @@ TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
     EXPECT_EQ(outcome.out, expected);
 }
 
+// Checks that the slot at (left, top) shows rows, scale x scale a pixel,
+// and background beyond the glyph's width; returns the ink pixels seen.
+int ExpectSlot(const GrayPicture& picture, int left, int top, const Rows& rows, int width, int slotWidth, int scale)
+{
+    int inked = 0;
+    for (int y = 0; y < static_cast<int>(rows.size()) * scale; ++y) {
+        for (int x = 0; x < slotWidth * scale; ++x) {
+            const bool ink
+                = x < width * scale && (rows[static_cast<std::size_t>(y / scale)] & (0x8000 >> (x / scale))) != 0;
+            inked += ink ? 1 : 0;
+            EXPECT_EQ(picture.At(left + x, top + y) == 0, ink) << x << "," << y;
+            if (picture.At(left + x, top + y) == 0 && !ink) {
+                return inked;
+            }
+        }
+    }
+    return inked;
+}
+
 TEST_F(HanfontTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
 {
     const std::string png = dir.Path("sheet.png");
     const auto outcome = RunProgram(Hanfont, {"sheet", Reduced(10, 12), "--size", "10x12", "--scale", "3", "-o", png});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << image.message;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+    const GrayPicture picture = ReadGray(png);
     const int slotWidth = 10 * 3 + 1;
     const int slotHeight = 12 * 3 + 1;
-    ASSERT_EQ(image.width, static_cast<png_uint_32>(1 + 28 * slotWidth));
-    ASSERT_EQ(image.height, static_cast<png_uint_32>(1 + 16 * slotHeight));
-    auto at
-        = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)]; };
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slotWidth));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 16 * slotHeight));
 
     // Cell 183 is the second cell of the second vowel set: sheet row 9.
     const Cells cells = ReadCells(dir.Path("unifont10x12.fnt"), 10, 12);
-    const Rows& cell = cells.cells[183];
     const int left = 1 + 1 * slotWidth;
     const int top = 1 + 9 * slotHeight;
-    int inked = 0;
-    for (int y = 0; y < 12 * 3; ++y) {
-        for (int x = 0; x < 10 * 3; ++x) {
-            const bool ink = (cell[static_cast<std::size_t>(y / 3)] & (0x8000 >> (x / 3))) != 0;
-            inked += ink ? 1 : 0;
-            ASSERT_EQ(at(left + x, top + y) == 0, ink) << x << "," << y;
-        }
-    }
-    EXPECT_GT(inked, 0);
-    const std::uint8_t grid = at(0, 0);
+    EXPECT_GT(ExpectSlot(picture, left, top, cells.cells[183], 10, 10, 3), 0);
+    const std::uint8_t grid = picture.At(0, 0);
     EXPECT_NE(grid, 0);
     EXPECT_NE(grid, 255);
-    EXPECT_EQ(at(left - 1, top + 5), grid);
-    EXPECT_EQ(at(left + 5, top - 1), grid);
+    EXPECT_EQ(picture.At(left - 1, top + 5), grid);
+    EXPECT_EQ(picture.At(left + 5, top - 1), grid);
+}
+
+TEST_F(HanfontTest, SheetPngWithLatinAddsItsGlyphs28ARow)
+{
+    const std::string png = dir.Path("latin.png");
+    const auto outcome = RunProgram(Hanfont, {"sheet", full, "--latin", SampleAscii, "--scale", "2", "-o", png});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const GrayPicture picture = ReadGray(png);
+    const int slot = 16 * 2 + 1;
+    // 16 set rows, then 95 Latin glyphs in rows of 28, 28, 28 and 11.
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slot));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 20 * slot));
+    // 'A' is Latin glyph 33: row 16 + 1, slot 5; drawn 8 wide in a 16-wide slot.
+    const auto latin = HexGlyphs(SampleAscii);
+    EXPECT_GT(ExpectSlot(picture, 1 + 5 * slot, 1 + 17 * slot, latin.at('A').rows, 8, 16, 2), 0);
+    // '~' is the last: row 19, slot 10; after it the slots are unused.
+    EXPECT_GT(ExpectSlot(picture, 1 + 10 * slot, 1 + 19 * slot, latin.at('~').rows, 8, 16, 2), 0);
+    const std::uint8_t unused = picture.At(1 + 11 * slot, 1 + 19 * slot);
+    EXPECT_NE(unused, picture.At(1 + 10 * slot, 1 + 19 * slot + 1));
+    EXPECT_NE(unused, picture.At(0, 0));
 }
 
 TEST_F(HanfontTest, Refusals)
@@ -371,12 +616,17 @@ TEST_F(HanfontTest, Refusals)
     WriteFile(cut, shortIyagi);
     const std::string missing = dir.Path("missing.fnt");
     const std::string unwritable = dir.Path("no-such-folder/out.png");
-    const std::string usage = "usage: hanfont sheet FONT [--size WxH] [--scale N] [-o OUT.png]\n"
-                              "       hanfont text  FONT [--size WxH] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-                              "       hanfont bdf   FONT [--size WxH] -o OUT.bdf\n"
-                              "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
-                              "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
-                              "       hanfont --help | --version\n";
+    const std::string usage
+        = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
+          "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
+          "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
+          "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
+          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
+          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+          "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+          "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
+          "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -397,6 +647,22 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", full, "--size", "10"}, "hanfont: invalid size '10' (WxH, each from 1 to 16)\n" + usage},
         {{"sheet", full, "--scale", "0"}, "hanfont: invalid scale '0' (a whole number from 1 to 64)\n" + usage},
         {{"bdf", full}, "hanfont: bdf needs -o OUT.bdf\n" + usage},
+        {{"otb", full, "--latin", SampleAscii}, "hanfont: otb needs -o OUT.otb\n" + usage},
+        {{"otb", full, "--scale", "2", "-o", dir.Path("x.otb")}, "hanfont: otb takes no --scale\n" + usage},
+        {{"text", full, "--family", "X", "가"},
+            "hanfont: --family and --copyright name an exported font; they go with bdf and otb\n" + usage},
+        {{"bdf", full, "--family", "a-b", "-o", dir.Path("x.bdf")},
+            "hanfont: invalid family 'a-b' (printable ASCII without '\"' and '-')\n" + usage},
+        {{"otb", full, "--copyright", "two\nlines", "-o", dir.Path("x.otb")},
+            "hanfont: invalid copyright text (one line of UTF-8)\n" + usage},
+        {{"text", reduced, "--size", "10x12", "--latin", SampleAscii, "A"},
+            "hanfont: Latin glyphs 16 pixels high do not fit the 10x12 cell: " + SampleAscii + "\n"},
+        {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
+            "hanfont: No such file or directory: " + missing + "\n"},
+        {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
+            "hanfont: --latin goes with sheet, text, bdf and otb\n" + usage},
+        {{"otb", full, "-o", "/dev/full"},
+            "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
         {{"text", full, "\xff"}, "hanfont: text is not valid UTF-8\n"},
         {{"draw", full}, "hanfont: unknown command 'draw'\n" + usage},
@@ -414,6 +680,8 @@ TEST_F(HanfontTest, Refusals)
         EXPECT_EQ(outcome.out, "") << label;
     }
     EXPECT_FALSE(testsupport::Exists(unwritable));
+    EXPECT_FALSE(testsupport::Exists(dir.Path("x.otb")));
+    EXPECT_FALSE(testsupport::Exists(dir.Path("x.bdf")));
 }
 
 TEST_F(HanfontTest, HelpAndVersion)

@@ -13,13 +13,17 @@ namespace {
 // The vowels in font order 1-21, three UTF-8 bytes each.
 const std::string VowelOrder = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ";
 
-std::vector<int> VowelsNamed(const std::string& names)
+// The initial consonants in font order 1-19.
+const std::string InitialOrder = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
+
+// Font indices of the jamo named, in an order of three-byte names.
+std::vector<int> Named(const std::string& order, const std::string& names)
 {
-    std::vector<int> vowels;
+    std::vector<int> indices;
     for (std::size_t i = 0; i < names.size(); i += 3) {
-        vowels.push_back(static_cast<int>(VowelOrder.find(names.substr(i, 3)) / 3 + 1));
+        indices.push_back(static_cast<int>(order.find(names.substr(i, 3)) / 3 + 1));
     }
-    return vowels;
+    return indices;
 }
 
 // Checks that rule gives each set of the table for exactly its vowels.
@@ -27,7 +31,7 @@ template <typename Rule> void ExpectSets(const std::map<int, std::string>& table
 {
     int covered = 0;
     for (const auto& [set, names] : table) {
-        for (int vowel : VowelsNamed(names)) {
+        for (int vowel : Named(VowelOrder, names)) {
             EXPECT_EQ(rule(vowel), set) << "vowel " << vowel;
             ++covered;
         }
@@ -47,11 +51,33 @@ TEST(LayoutTest, InitialAndFinalSetsByVowel)
 
 TEST(LayoutTest, VowelSetByInitial)
 {
-    for (int initial = 1; initial <= hangul::Initials; ++initial) {
-        const bool kiyeokOrKhieukh = initial == 1 || initial == 16;
-        EXPECT_EQ(hangul::VowelSet(initial, false), kiyeokOrKhieukh ? 0 : 1) << initial;
-        EXPECT_EQ(hangul::VowelSet(initial, true), kiyeokOrKhieukh ? 2 : 3) << initial;
+    const std::string others = "ㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅌㅍㅎ";
+    struct Case {
+        bool hasFinal;
+        int set;
+        std::string initials;
+    };
+    const std::vector<Case> cases = {{false, 0, "ㄱㅋ"}, {false, 1, others}, {true, 2, "ㄱㅋ"}, {true, 3, others}};
+    int covered = 0;
+    for (const auto& c : cases) {
+        for (int initial : Named(InitialOrder, c.initials)) {
+            EXPECT_EQ(hangul::VowelSet(initial, c.hasFinal), c.set) << "initial " << initial;
+            ++covered;
+        }
     }
+    EXPECT_EQ(covered, 2 * hangul::Initials);
+}
+
+TEST(LayoutTest, FirstCellsOfTheSixteenSets)
+{
+    const std::vector<int> expected = {0, 20, 40, 60, 80, 100, 120, 140, 160, 182, 204, 226, 248, 276, 304, 332};
+    std::vector<int> first;
+    for (const auto& group : hangul::Groups) {
+        for (int set = 0; set < group.sets; ++set) {
+            first.push_back(hangul::FirstCellOfSet(group, set));
+        }
+    }
+    EXPECT_EQ(first, expected);
 }
 
 TEST(LayoutTest, SyllablesDecomposeIntoTheirCells)

@@ -198,6 +198,7 @@ TEST_F(OutputFileTest, OpenFailsAsTheDirectOpenWould)
         {dir.Path("folder"), EISDIR},
         {dir.Path("plain/out.fnt"), ENOTDIR},
         {dir.Path("new/"), EISDIR},
+        {"", ENOENT},
     };
     for (const auto& c : cases) {
         errno = 0;

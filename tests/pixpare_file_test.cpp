@@ -1,10 +1,11 @@
 // What FileManager and String promise beyond what the whole program shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "file.hpp"
-#include "string.hpp"
+#include "pixpare/file.hpp"
+#include "pixpare/string.hpp"
 #include "support.hpp"
 
 using testsupport::Bytes;
@@ -92,6 +93,63 @@ TEST(FileManagerTest, OpenFailuresAndOverlongNames)
     EXPECT_FALSE(testsupport::Exists(cutName));
 }
 
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// The name arrives as a String copy: the build makes a deprecated implicit
+// copy an error for this file.
+TEST(FileManagerTest, WrittenFileReplacesTheOldOneOnlyAtClose)
+{
+    ScratchDir dir;
+    String path;
+    path = dir.Path("font").c_str();
+    WriteFile(path.GetString(), Counting(40));
+    FileManager out;
+    ASSERT_EQ(out.WriteOpen(path), 1);
+    EXPECT_EQ(out.Write(Counting(5).data(), 5), 1);
+    EXPECT_EQ(ReadFile(path.GetString()), Counting(40));
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_EQ(ReadFile(path.GetString()), Counting(5));
+
+    FileManager in;
+    ASSERT_EQ(in.ReadOpen(path), 1);
+    EXPECT_EQ(in.ReadByte(), 1);
+    EXPECT_EQ(in.Close(), 0);
+}
+
+TEST(FileManagerTest, CloseTwiceAndReopeningAreHarmless)
+{
+    ScratchDir dir;
+    const auto first = dir.Path("first");
+    const auto second = dir.Path("second");
+    WriteFile(first, Counting(3));
+    const std::size_t before = OpenDescriptors();
+
+    FileManager never;
+    EXPECT_EQ(never.Close(), 0);
+
+    FileManager file;
+    ASSERT_EQ(file.ReadOpen(first.c_str()), 1);
+    ASSERT_EQ(file.ReadOpen(first.c_str()), 1); // the first stream is closed, not lost
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    // A write that is reopened is closed, and so completed, first.
+    ASSERT_EQ(file.WriteOpen(second.c_str()), 1);
+    EXPECT_EQ(file.Write(Counting(2).data(), 2), 1);
+    ASSERT_EQ(file.WriteOpen(first.c_str()), 1);
+    EXPECT_EQ(ReadFile(second), Counting(2));
+    EXPECT_EQ(file.WriteByte(9), 9);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(ReadFile(first), Bytes {9});
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(StringTest, HoldsCopiesAndClears)
 {
     String name;
@@ -104,6 +162,8 @@ TEST(StringTest, HoldsCopiesAndClears)
     EXPECT_STREQ(copy.GetString(), "han.fnt");
     EXPECT_TRUE(String::Fits(std::string(255, 'x').c_str()));
     EXPECT_FALSE(String::Fits(std::string(256, 'x').c_str()));
+    const String constructed(copy);
+    EXPECT_STREQ(constructed.GetString(), "han.fnt");
 }
 
 } // namespace

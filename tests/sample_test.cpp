@@ -2,6 +2,7 @@
 // composes Unifont's syllables back well enough.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -66,7 +67,7 @@ protected:
 TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
 {
     const std::string regenerated = dir.Path("unifont16.iyg");
-    const auto run = RunProgram(HEX2IYAGI_PATH, {UnifontHex, regenerated});
+    const auto run = RunProgram(HANFONT_PATH, {"derive", UnifontHex, "-o", regenerated, "--to", "iyagi", "--report"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(regenerated), ReadFile(Sample));
 
@@ -102,12 +103,37 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
     EXPECT_GE(exact * 100, 70L * hangul::SyllableCount);
     EXPECT_LE(differing * 1000, 65 * ink);
 
-    char expected[200];
+    // Every syllable is there, so no cell is borrowed; and no cell carries
+    // another jamo's pixels.
+    long cellInk = 0;
+    for (int c = 0; c < hangul::CellCount; ++c) {
+        for (std::size_t r = 0; r < 16; ++r) {
+            cellInk += Bits(row(c, r));
+        }
+    }
+    char expected[400];
     std::snprintf(expected, sizeof expected,
-        "exact syllables: %ld of %d (%.1f%%)\ndiffering pixels: %ld of %ld ink pixels (%.2f%%)\n", exact,
-        hangul::SyllableCount, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
-        100.0 * static_cast<double>(differing) / static_cast<double>(ink));
+        "cell size: 16x16\nsyllables present: 11172 of 11172\nexact: %ld (%.1f%%)\n"
+        "ink pixels wrong: %ld of %ld (%.2f%%)\ncells filled from another set: 0\n"
+        "foreign pixels: 0 of %ld cell ink pixels (0.00%%)\n",
+        exact, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
+        100.0 * static_cast<double>(differing) / static_cast<double>(ink), cellInk);
     EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(SampleTest, AsciiCompanionIsUnifontsLinesForSpaceToTilde)
+{
+    std::ifstream in(UnifontHex);
+    std::string wanted;
+    for (std::string line; std::getline(in, line);) {
+        const unsigned long code = std::stoul(line.substr(0, line.find(':')), nullptr, 16);
+        if (code >= 0x20 && code <= 0x7E) {
+            wanted += line + "\n";
+        }
+    }
+    const Bytes companion = ReadFile(SAMPLE_ASCII);
+    EXPECT_EQ(std::count(wanted.begin(), wanted.end(), '\n'), 95);
+    EXPECT_EQ(std::string(companion.begin(), companion.end()), wanted);
 }
 
 TEST(SampleFile, IsACompleteIyagiFontWithBlankFillAndPaddingCells)

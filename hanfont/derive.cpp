@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// hanfont derive: the jamo cells of a BDF or .hex font's syllables, written
+// as a full-size, IYAGI or reduced font.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
+#include "hangul/derive.hpp"
+
+namespace hanfont {
+
+namespace {
+
+constexpr std::chrono::seconds QuietFor(1); // progress shows after this
+
+std::vector<unsigned char> Encode(const hangul::Font& font, std::optional<FontFormat> to)
+{
+    const bool fullSize = font.size.width == hangul::CellSide && font.size.height == hangul::CellSide;
+    switch (to.value_or(fullSize ? FontFormat::Full : FontFormat::Reduced)) {
+    case FontFormat::Iyagi:
+        return hangul::EncodeIyagi(font);
+    case FontFormat::Full:
+        if (!fullSize) {
+            throw hangul::Failure(
+                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", "");
+        }
+        return hangul::EncodeCells(font);
+    case FontFormat::Reduced:
+        return hangul::EncodeCells(font);
+    }
+    return {};
+}
+
+double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
+
+void PrintReport(const hangul::DerivedFont& derived)
+{
+    const hangul::DeriveReport& report = derived.report;
+    std::printf("cell size: %s\n", hangul::SizeName(derived.font.size).c_str());
+    std::printf("syllables present: %d of %d\n", report.present, hangul::SyllableCount);
+    std::printf("exact: %d (%.1f%%)\n", report.exact, Percent(report.exact, report.present));
+    std::printf("ink pixels wrong: %ld of %ld (%.2f%%)\n", report.wrongPixels, report.inkPixels,
+        Percent(report.wrongPixels, report.inkPixels));
+    std::printf("cells filled from another set: %d\n", report.borrowedCells);
+    std::printf("foreign pixels: %ld of %ld cell ink pixels (%.2f%%)\n", report.foreignPixels, report.cellInk,
+        Percent(report.foreignPixels, report.cellInk));
+}
+
+} // namespace
+
+void RunDerive(const Request& request)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int passes = 0;
+    const auto progress = [&] {
+        ++passes;
+        if (std::chrono::steady_clock::now() - start > QuietFor) {
+            std::fprintf(stderr, "%s: deriving %s: pass %d\n", Program, request.font.c_str(), passes);
+        }
+    };
+    const hangul::BitmapFont font = hangul::ReadBitmapFont(request.font, hangul::SyllableRange);
+    const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
+    try {
+        WriteOutput(request.output, "font", Encode(derived.font, request.to));
+    } catch (const hangul::Failure& failure) {
+        throw hangul::Failure(failure.what(), failure.File().empty() ? request.output : failure.File());
+    }
+    if (request.report) {
+        PrintReport(derived);
+        if (std::fflush(stdout) != 0) {
+            throw hangul::Failure("cannot write the report", "standard output");
+        }
+    }
+}
+
+} // namespace hanfont

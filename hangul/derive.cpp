@@ -1,0 +1,645 @@
+// SPDX-License-Identifier: MIT
+// The derivation. A syllable pixel is the OR of the same pixel of its two or
+// three cells, so every pixel of a cell is chosen on its own: it is set when
+// that wrongs fewer of the syllables using the cell than leaving it clear
+// does, given their other cells. The vowels go first, as they are seen
+// beside the most different initials, and the passes repeat until nothing
+// changes; every change lowers the number of wrong pixels, so it ends.
+// A font that cells compose exactly is given such cells. Otherwise the
+// cells are then kept to their own jamo: a pixel that only another jamo of
+// the syllable draws there is taken out of the cell and may not come back,
+// and the passes run again.
+#include "hangul/derive.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "hangul/font.hpp"
+
+namespace hangul {
+
+namespace {
+
+constexpr int Words = 4; // a 16 x 16 glyph in 64-bit words, four rows each
+constexpr int RowsPerWord = 4;
+constexpr int Pixels = CellSide * CellSide;
+constexpr int WordBits = 64;
+constexpr int MaxPasses = 100;
+constexpr int MaxCleanings = 8;
+constexpr double ConsensusShare = 0.9;
+constexpr std::size_t MaxSpeck = 3; // pixels; a jamo's strokes are longer
+
+// Row r in bits 16 * (r % 4) up of word r / 4, column 0 highest.
+using Glyph = std::array<std::uint64_t, Words>;
+
+Glyph& operator|=(Glyph& a, const Glyph& b)
+{
+    for (int w = 0; w < Words; ++w) {
+        a[w] |= b[w];
+    }
+    return a;
+}
+
+bool Empty(const Glyph& glyph) { return (glyph[0] | glyph[1] | glyph[2] | glyph[3]) == 0; }
+
+int Count(const Glyph& glyph)
+{
+    int count = 0;
+    for (std::uint64_t word : glyph) {
+        count += __builtin_popcountll(word);
+    }
+    return count;
+}
+
+Glyph ToGlyph(const Rows& rows)
+{
+    Glyph glyph {};
+    for (int r = 0; r < CellSide; ++r) {
+        glyph[r / RowsPerWord] |= std::uint64_t {rows[r]} << (CellSide * (r % RowsPerWord));
+    }
+    return glyph;
+}
+
+Rows ToRows(const Glyph& glyph)
+{
+    Rows rows {};
+    for (int r = 0; r < CellSide; ++r) {
+        rows[r] = static_cast<std::uint16_t>(glyph[r / RowsPerWord] >> (CellSide * (r % RowsPerWord)));
+    }
+    return rows;
+}
+
+// Calls use(bit) for each set bit of word w, bit counted from the glyph's
+// start.
+template <typename Use> void ForEachBit(std::uint64_t word, int w, Use use)
+{
+    for (; word != 0; word &= word - 1) {
+        use(w * WordBits + __builtin_ctzll(word));
+    }
+}
+
+struct Syllable {
+    Glyph target;
+    std::array<int, 3> cells; // initial, vowel, final (-1: none)
+};
+
+// Where the syllables sit in the cell: the font's line (ascent over
+// descent, the advance wide) grown to hold every syllable's ink.
+struct Placement {
+    int top; // rows above the baseline
+    int left; // columns left of the origin (negative) or 0
+    int width;
+    int height;
+};
+
+// A glyph row's ink in the cell's columns, column 0 at bit 15; shift is
+// how far right of the cell's left edge the glyph starts.
+std::uint16_t CellRow(std::uint32_t row, int shift)
+{
+    constexpr int Drop = MaxBitmapWidth - CellSide;
+    return static_cast<std::uint16_t>((shift >= 0 ? row >> shift : row << -shift) >> Drop);
+}
+
+Placement Place(const std::vector<const BitmapGlyph*>& glyphs, const BitmapFont& font, const std::string& file)
+{
+    int top = font.ascent;
+    int bottom = -font.descent;
+    int left = 0;
+    int right = 0;
+    for (const BitmapGlyph* glyph : glyphs) {
+        right = std::max(right, glyph->advance);
+        for (int r = 0; r < glyph->height; ++r) {
+            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
+            if (row == 0) {
+                continue;
+            }
+            const int y = glyph->yOffset + glyph->height - 1 - r; // up from the baseline
+            top = std::max(top, y + 1);
+            bottom = std::min(bottom, y);
+            left = std::min(left, glyph->xOffset + __builtin_clz(row));
+            right = std::max(right, glyph->xOffset + MaxBitmapWidth - __builtin_ctz(row));
+        }
+    }
+    const Placement placement {top, left, right - left, top - bottom};
+    if (placement.width > CellSide || placement.height > CellSide) {
+        throw Failure("the syllables need a cell of " + std::to_string(placement.width) + "x"
+                + std::to_string(placement.height) + " pixels; cells are at most 16x16",
+            file);
+    }
+    return placement;
+}
+
+std::vector<Syllable> Syllables(const BitmapFont& font, const std::string& file, Placement& placement)
+{
+    std::vector<const BitmapGlyph*> glyphs;
+    for (const BitmapGlyph& glyph : font.glyphs) {
+        if (glyph.codePoint >= FirstSyllable && glyph.codePoint <= LastSyllable) {
+            glyphs.push_back(&glyph);
+        }
+    }
+    if (glyphs.empty()) {
+        throw Failure("no Hangul syllables (U+AC00-U+D7A3) in the font", file);
+    }
+    placement = Place(glyphs, font, file);
+    std::vector<Syllable> syllables;
+    for (const BitmapGlyph* glyph : glyphs) {
+        Rows rows {};
+        const int firstRow = placement.top - glyph->yOffset - glyph->height;
+        for (int r = 0; r < glyph->height; ++r) {
+            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
+            if (row != 0) {
+                rows[static_cast<std::size_t>(firstRow + r)] = CellRow(row, glyph->xOffset - placement.left);
+            }
+        }
+        const auto cells = CellsOf(*Decompose(glyph->codePoint));
+        syllables.push_back({ToGlyph(rows), {cells.initial, cells.vowel, cells.final}});
+    }
+    return syllables;
+}
+
+// The group, set and jamo of a cell.
+struct CellPlace {
+    const SetGroup* group;
+    int set;
+    int jamo;
+};
+
+CellPlace PlaceOf(int cell)
+{
+    for (const SetGroup& group : Groups) {
+        const int inGroup = cell - group.firstCell;
+        if (inGroup >= 0 && inGroup < group.sets * group.cellsPerSet) {
+            return {&group, inGroup / group.cellsPerSet, inGroup % group.cellsPerSet};
+        }
+    }
+    return {nullptr, 0, 0};
+}
+
+int CellAt(const SetGroup& group, int set, int jamo) { return FirstCellOfSet(group, set) + jamo; }
+
+// Ink at or next to each ink pixel.
+Glyph Grown(const Glyph& glyph)
+{
+    const Rows rows = ToRows(glyph);
+    Rows wide {};
+    for (int r = 0; r < CellSide; ++r) {
+        wide[r] = static_cast<std::uint16_t>(rows[r] | rows[r] << 1 | rows[r] >> 1);
+    }
+    Rows grown {};
+    for (int r = 0; r < CellSide; ++r) {
+        grown[r]
+            = static_cast<std::uint16_t>(wide[r] | (r > 0 ? wide[r - 1] : 0) | (r + 1 < CellSide ? wide[r + 1] : 0));
+    }
+    return ToGlyph(grown);
+}
+
+// The pieces of a glyph (pixels joined side by side or corner to corner)
+// of at most MaxSpeck pixels.
+Glyph Specks(const Glyph& glyph)
+{
+    const Rows rows = ToRows(glyph);
+    Rows seen {};
+    Rows specks {};
+    std::array<std::pair<int, int>, Pixels> piece {};
+    for (int r0 = 0; r0 < CellSide; ++r0) {
+        for (int c0 = 0; c0 < CellSide; ++c0) {
+            const auto bit0 = static_cast<std::uint16_t>(0x8000U >> c0);
+            if ((rows[r0] & bit0) == 0 || (seen[r0] & bit0) != 0) {
+                continue;
+            }
+            std::size_t size = 0;
+            piece[size++] = {r0, c0};
+            seen[r0] |= bit0;
+            for (std::size_t next = 0; next < size; ++next) {
+                const auto [r, c] = piece[next];
+                for (int dr = -1; dr <= 1; ++dr) {
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const int nr = r + dr;
+                        const int nc = c + dc;
+                        if (nr < 0 || nr >= CellSide || nc < 0 || nc >= CellSide) {
+                            continue;
+                        }
+                        const auto bit = static_cast<std::uint16_t>(0x8000U >> nc);
+                        if ((rows[nr] & bit) != 0 && (seen[nr] & bit) == 0) {
+                            seen[nr] |= bit;
+                            piece[size++] = {nr, nc};
+                        }
+                    }
+                }
+            }
+            if (size <= MaxSpeck) {
+                for (std::size_t i = 0; i < size; ++i) {
+                    specks[piece[i].first] |= static_cast<std::uint16_t>(0x8000U >> piece[i].second);
+                }
+            }
+        }
+    }
+    return ToGlyph(specks);
+}
+
+// For each set, the sets whose shapes come nearest it, nearest first: the
+// same vowel shape with or without a final, then the same height.
+constexpr std::array<std::array<int, 7>, 8> NearestInitialSets {
+    {{5, 1, 2, 3, 4, 6, 7}, {2, 6, 3, 4, 0, 5, 7}, {1, 6, 4, 3, 0, 5, 7}, {4, 7, 1, 2, 0, 5, 6}, {3, 7, 2, 1, 0, 5, 6},
+        {0, 6, 7, 1, 2, 3, 4}, {1, 2, 7, 5, 3, 4, 0}, {3, 4, 6, 5, 1, 2, 0}}};
+constexpr std::array<std::array<int, 3>, 4> NearestVowelSets {{{1, 2, 3}, {0, 3, 2}, {3, 0, 1}, {2, 1, 0}}};
+constexpr std::array<std::array<int, 3>, 4> NearestFinalSets {{{1, 2, 3}, {0, 2, 3}, {1, 0, 3}, {1, 0, 2}}};
+
+template <std::size_t N> std::vector<int> AsVector(const std::array<int, N>& sets)
+{
+    return std::vector<int>(sets.begin(), sets.end());
+}
+
+std::vector<int> NearestSets(const SetGroup& group, int set)
+{
+    if (&group == &Groups[0]) {
+        return AsVector(NearestInitialSets[static_cast<std::size_t>(set)]);
+    }
+    if (&group == &Groups[1]) {
+        return AsVector(NearestVowelSets[static_cast<std::size_t>(set)]);
+    }
+    return AsVector(NearestFinalSets[static_cast<std::size_t>(set)]);
+}
+
+// Per pixel, over the users of a cell: ink the other cells give, and ink
+// the syllable has that they do not give.
+struct Votes {
+    std::array<int, Pixels> given {};
+    std::array<int, Pixels> wanted {};
+    Glyph anyWanted {};
+    int users = 0;
+};
+
+class Deriver {
+public:
+    Deriver(const std::vector<Syllable>& syllables, const std::function<void()>& progress)
+        : syllables_(syllables)
+        , progress_(progress)
+        , users_(CellCount)
+        , partners_(CellCount)
+        , cells_(CellCount)
+        , forbidden_(CellCount)
+        , stale_(CellCount, true)
+    {
+        for (std::size_t i = 0; i < syllables.size(); ++i) {
+            for (int cell : syllables[i].cells) {
+                if (cell < 0) {
+                    continue;
+                }
+                users_[static_cast<std::size_t>(cell)].push_back(static_cast<int>(i));
+                for (int other : syllables[i].cells) {
+                    if (other >= 0 && other != cell) {
+                        partners_[static_cast<std::size_t>(cell)].push_back(other);
+                    }
+                }
+            }
+        }
+        for (auto& partners : partners_) {
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+        }
+    }
+
+    void Run(DeriveReport& report)
+    {
+        Pass({VowelGroup}, Consensus);
+        // Vowel sets 0 and 2 follow only ㄱ and ㅋ, which share their
+        // strokes with every vowel there: the votes cannot tell the initial
+        // from the vowel and give both to the vowel. Start those vowels as
+        // the same vowel after the other initials, then let the initials
+        // take the rest.
+        for (int set : {0, 2}) {
+            for (int v = 1; v <= Vowels; ++v) {
+                const int cell = CellAt(VowelGroup, set, v);
+                if (!users_[cell].empty()) {
+                    Set(cell, cells_[CellAt(VowelGroup, set + 1, v)]);
+                }
+            }
+        }
+        Pass({InitialGroup, FinalGroup}, Consensus);
+        Settle();
+        // A font that some cells compose exactly (one this project composed)
+        // gets such cells back, as drawn, without cleaning.
+        if (Wrong() > 0) {
+            const std::vector<Glyph> guide = cells_;
+            if (StartFromCommonInk()) {
+                // Of each pixel the other cells give every user, keep the
+                // cell that the passes above would have given it.
+                for (const SetGroup& group : Groups) {
+                    for (int c = group.firstCell; c < group.firstCell + group.sets * group.cellsPerSet; ++c) {
+                        Glyph strange = cells_[c];
+                        for (int w = 0; w < Words; ++w) {
+                            strange[w] &= ~guide[c][w];
+                        }
+                        ClearWhereGiven(c, strange);
+                    }
+                }
+                Settle();
+            }
+        }
+        for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
+            const std::vector<Glyph> foreign = Foreign();
+            bool any = false;
+            for (int c = 0; c < CellCount; ++c) {
+                if (!Empty(foreign[c])) {
+                    any = true;
+                    for (int w = 0; w < Words; ++w) {
+                        forbidden_[c][w] |= foreign[c][w];
+                    }
+                    Glyph kept = cells_[c];
+                    for (int w = 0; w < Words; ++w) {
+                        kept[w] &= ~forbidden_[c][w];
+                    }
+                    Set(c, kept);
+                    stale_[c] = true;
+                }
+            }
+            if (!any) {
+                break;
+            }
+            Settle();
+        }
+        for (const Glyph& foreign : Foreign()) {
+            report.foreignPixels += Count(foreign);
+        }
+        for (const Glyph& cell : cells_) {
+            report.cellInk += Count(cell);
+        }
+        report.borrowedCells = Borrow();
+    }
+
+    const std::vector<Glyph>& Cells() const { return cells_; }
+
+private:
+    static bool Consensus(const Votes& votes, int bit) { return votes.wanted[bit] >= ConsensusShare * votes.users; }
+    // Set wrongs those users that have no ink there and get none from
+    // their other cells: users - given - wanted of them.
+    static bool Best(const Votes& votes, int bit) { return 2 * votes.wanted[bit] + votes.given[bit] > votes.users; }
+
+    void Set(int cell, const Glyph& glyph)
+    {
+        if (glyph == cells_[cell]) {
+            return;
+        }
+        cells_[cell] = glyph;
+        for (int partner : partners_[cell]) {
+            stale_[partner] = true;
+        }
+    }
+
+    // Counts the votes of a cell's users. Only pixels some user wants can
+    // be chosen, so the given ink is counted at those alone.
+    void Tally(int cell, Votes& votes)
+    {
+        votes = Votes {};
+        int* const wantedVotes = votes.wanted.data();
+        int* const givenVotes = votes.given.data();
+        const std::vector<int>& users = users_[cell];
+        given_.resize(users.size());
+        for (std::size_t u = 0; u < users.size(); ++u) {
+            const Syllable& syllable = syllables_[users[u]];
+            Glyph& given = given_[u];
+            given = Glyph {};
+            for (int other : syllable.cells) {
+                if (other >= 0 && other != cell) {
+                    given |= cells_[other];
+                }
+            }
+            for (int w = 0; w < Words; ++w) {
+                std::uint64_t wanted = syllable.target[w] & ~given[w];
+                votes.anyWanted[w] |= wanted;
+                for (; wanted != 0; wanted &= wanted - 1) {
+                    ++wantedVotes[w * WordBits + __builtin_ctzll(wanted)];
+                }
+            }
+        }
+        for (const Glyph& given : given_) {
+            for (int w = 0; w < Words; ++w) {
+                for (std::uint64_t bits = given[w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
+                    ++givenVotes[w * WordBits + __builtin_ctzll(bits)];
+                }
+            }
+        }
+        votes.users = static_cast<int>(users.size());
+    }
+
+    // Chooses every used, stale cell of the groups in order; returns whether
+    // any changed. Only pixels some user wants can be chosen.
+    bool Pass(std::initializer_list<SetGroup> groups, bool (*choose)(const Votes&, int))
+    {
+        bool changed = false;
+        Votes votes;
+        for (const SetGroup& group : groups) {
+            for (int cell = group.firstCell; cell < group.firstCell + group.sets * group.cellsPerSet; ++cell) {
+                if (users_[cell].empty() || !stale_[cell]) {
+                    continue;
+                }
+                stale_[cell] = false;
+                Tally(cell, votes);
+                Glyph chosen {};
+                for (int w = 0; w < Words; ++w) {
+                    ForEachBit(votes.anyWanted[w] & ~forbidden_[cell][w], w, [&](int bit) {
+                        if (choose(votes, bit)) {
+                            chosen[bit / WordBits] |= std::uint64_t {1} << (bit % WordBits);
+                        }
+                    });
+                }
+                changed = changed || chosen != cells_[cell];
+                Set(cell, chosen);
+            }
+        }
+        if (progress_) {
+            progress_();
+        }
+        return changed;
+    }
+
+    void Settle()
+    {
+        for (int i = 0; i < MaxPasses && Pass({VowelGroup, InitialGroup, FinalGroup}, Best); ++i) { }
+    }
+
+    // Gives every used cell the ink all its users have. When the syllables
+    // were composed from some cells, each of those is part of this, and so
+    // these compose every syllable exactly; the passes that follow then
+    // only take out pixels the other cells give. Returns whether exact;
+    // the cells are kept as they were when not.
+    bool StartFromCommonInk()
+    {
+        const std::vector<Glyph> kept = cells_;
+        for (int c = 0; c < CellCount; ++c) {
+            Glyph common {};
+            if (!users_[c].empty()) {
+                common = syllables_[users_[c][0]].target;
+            }
+            for (int user : users_[c]) {
+                for (int w = 0; w < Words; ++w) {
+                    common[w] &= syllables_[user].target[w];
+                }
+            }
+            Set(c, common);
+        }
+        if (Wrong() == 0) {
+            return true;
+        }
+        for (int c = 0; c < CellCount; ++c) {
+            Set(c, kept[c]);
+        }
+        return false;
+    }
+
+    // Takes out of a cell those pixels of mask that the other cells give
+    // every user of it, which changes no syllable.
+    void ClearWhereGiven(int cell, const Glyph& mask)
+    {
+        Glyph given = mask;
+        for (int user : users_[cell]) {
+            Glyph others {};
+            for (int other : syllables_[user].cells) {
+                if (other >= 0 && other != cell) {
+                    others |= cells_[other];
+                }
+            }
+            for (int w = 0; w < Words; ++w) {
+                given[w] &= others[w];
+            }
+        }
+        Glyph kept = cells_[cell];
+        for (int w = 0; w < Words; ++w) {
+            kept[w] &= ~given[w];
+        }
+        Set(cell, kept);
+    }
+
+    long Wrong() const
+    {
+        long wrong = 0;
+        for (const Syllable& syllable : syllables_) {
+            Glyph composed {};
+            for (int cell : syllable.cells) {
+                if (cell >= 0) {
+                    composed |= cells_[cell];
+                }
+            }
+            for (int w = 0; w < Words; ++w) {
+                wrong += __builtin_popcountll(composed[w] ^ syllable.target[w]);
+            }
+        }
+        return wrong;
+    }
+
+    // Per cell, its ink pixels that belong to another jamo: specks (pieces
+    // of a few pixels) that no other set of the jamo has ink at or next to,
+    // which are strokes of the other cells that composed a few syllables
+    // better; and in the vowels after ㄱ and ㅋ (sets 0 and 2), which are
+    // seen beside those two initials only, so that any stroke the two share
+    // could sit in either cell, the pixels that the same vowel after the
+    // other initials (sets 1 and 3) has neither there nor next to it.
+    std::vector<Glyph> Foreign() const
+    {
+        std::vector<Glyph> grown(CellCount);
+        for (int c = 0; c < CellCount; ++c) {
+            grown[c] = Grown(cells_[c]);
+        }
+        std::vector<Glyph> foreign(CellCount);
+        for (int c = 0; c < CellCount; ++c) {
+            const CellPlace place = PlaceOf(c);
+            Glyph otherSets {};
+            for (int set = 0; set < place.group->sets; ++set) {
+                if (set != place.set) {
+                    otherSets |= grown[CellAt(*place.group, set, place.jamo)];
+                }
+            }
+            const Glyph specks = Specks(cells_[c]);
+            for (int w = 0; w < Words; ++w) {
+                foreign[c][w] = specks[w] & ~otherSets[w];
+            }
+        }
+        for (int set : {0, 2}) {
+            for (int v = 1; v <= Vowels; ++v) {
+                const int cell = CellAt(VowelGroup, set, v);
+                const int model = CellAt(VowelGroup, set + 1, v);
+                if (users_[model].empty()) {
+                    continue;
+                }
+                Glyph body = cells_[model];
+                const Glyph specks = Specks(body);
+                for (int w = 0; w < Words; ++w) {
+                    body[w] &= ~specks[w];
+                }
+                const Glyph allowed = Grown(body);
+                for (int w = 0; w < Words; ++w) {
+                    foreign[cell][w] |= cells_[cell][w] & ~allowed[w];
+                }
+            }
+        }
+        return foreign;
+    }
+
+    // Gives each cell no syllable uses the glyph of the nearest set of the
+    // same jamo that one uses; returns how many.
+    int Borrow()
+    {
+        int borrowed = 0;
+        for (int c = 0; c < CellCount; ++c) {
+            const CellPlace place = PlaceOf(c);
+            if (!users_[c].empty() || place.jamo == 0) {
+                continue;
+            }
+            for (int set : NearestSets(*place.group, place.set)) {
+                const int from = CellAt(*place.group, set, place.jamo);
+                if (!users_[from].empty()) {
+                    cells_[c] = cells_[from];
+                    ++borrowed;
+                    break;
+                }
+            }
+        }
+        return borrowed;
+    }
+
+    const std::vector<Syllable>& syllables_;
+    const std::function<void()>& progress_;
+    std::vector<std::vector<int>> users_;
+    std::vector<std::vector<int>> partners_;
+    std::vector<Glyph> cells_;
+    std::vector<Glyph> forbidden_;
+    std::vector<bool> stale_;
+    std::vector<Glyph> given_; // by the other cells, to each user of a cell
+};
+
+} // namespace
+
+DerivedFont Derive(const BitmapFont& font, const std::string& file, const std::function<void()>& progress)
+{
+    Placement placement {};
+    const std::vector<Syllable> syllables = Syllables(font, file, placement);
+    DerivedFont derived;
+    derived.font.size = {placement.width, placement.height};
+    Deriver deriver(syllables, progress);
+    deriver.Run(derived.report);
+    const std::vector<Glyph>& cells = deriver.Cells();
+    for (int c = 0; c < CellCount; ++c) {
+        derived.font.cells[c] = ToRows(cells[c]);
+    }
+    DeriveReport& report = derived.report;
+    report.present = static_cast<int>(syllables.size());
+    for (const Syllable& syllable : syllables) {
+        Glyph composed {};
+        for (int cell : syllable.cells) {
+            if (cell >= 0) {
+                composed |= cells[cell];
+            }
+        }
+        long wrong = 0;
+        for (int w = 0; w < Words; ++w) {
+            wrong += __builtin_popcountll(composed[w] ^ syllable.target[w]);
+        }
+        report.exact += wrong == 0 ? 1 : 0;
+        report.wrongPixels += wrong;
+        report.inkPixels += Count(syllable.target);
+    }
+    return derived;
+}
+
+} // namespace hangul
