@@ -17,7 +17,7 @@ namespace {
 
 using Line = std::uint16_t; // a row or column of pixels, index 0 at bit 15
 constexpr int ByteValues = 256;
-constexpr int LongestKey = 1 << CellSide;
+constexpr int LineValues = 1 << CellSide;
 
 Line Bit(int index) { return static_cast<Line>(0x8000U >> index); }
 
@@ -551,7 +551,7 @@ private:
 
     void CountAcross(const std::vector<Rows>& across, const Runs& fixed)
     {
-        std::vector<long> counts(LongestKey);
+        std::vector<long> counts(LineValues);
         for (const Rows& columns : across) {
             for (const Span& run : fixed) {
                 unsigned merged = 0;
