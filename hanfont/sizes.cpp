@@ -158,7 +158,7 @@ std::string Table(const std::vector<SizeResult>& results)
     char line[160];
     std::snprintf(line, sizeof line, "%-5s %7s %-23s %s\n", "", "", "decimation", "merge");
     table += line;
-    std::snprintf(line, sizeof line, "%-5s %7s %7s %7s %7s %7s %7s %7s\n", "size", "bytes", "shared", "fused", "lost",
+    std::snprintf(line, sizeof line, "%-5s %7s %7s %7s %7s %7s  %7s %7s\n", "size", "bytes", "shared", "fused", "lost",
         "shared", "fused", "lost");
     table += line;
     bool fellBack = false;
@@ -167,7 +167,7 @@ std::string Table(const std::vector<SizeResult>& results)
         const hangul::Figures& merge = result.merge.figures;
         const std::size_t bytes
             = hangul::CellCount * hangul::RowBytes(result.size) * static_cast<std::size_t>(result.size.height);
-        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s%7ld %7ld\n",
+        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s %7ld %7ld\n",
             hangul::SizeName(result.size).c_str(), bytes, decimation.sharedGlyphs, decimation.fusedGaps,
             decimation.lostStrokes, merge.sharedGlyphs, result.merge.fellBack ? "*" : " ", merge.fusedGaps,
             merge.lostStrokes);

@@ -297,13 +297,40 @@ TEST_F(ReduceTest, SizesTableOfTheFixture)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
         "              decimation              merge\n"
-        "size    bytes  shared   fused    lost  shared   fused    lost\n"
-        "16x16   11520   11172       0       0   11172       0       0\n"
-        "14x14   10080   11172       0       0   11172       0       0\n"
-        "12x12    8640   11172   22344   67032   11172       0       0\n"
-        "1x1       360   11172   22344  134064   11172   22344       0\n"
+        "size    bytes  shared   fused    lost  shared    fused    lost\n"
+        "16x16   11520   11172       0       0   11172        0       0\n"
+        "14x14   10080   11172       0       0   11172        0       0\n"
+        "12x12    8640   11172   22344   67032   11172        0       0\n"
+        "1x1       360   11172   22344  134064   11172    22344       0\n"
         "shared: syllables whose glyph another one has; fused: gaps between strokes left without\n"
         "background; lost: strokes left without ink (of the 11172 syllables' rows and columns)\n");
+}
+
+// A size where merge gives way to decimation is marked, and shows
+// decimation's figures on both sides; the same as reduce says for it.
+TEST_F(ReduceTest, SizesMarksWhereMergeDecimates)
+{
+    const std::string random = dir.Path("random.fnt");
+    Save(random, RandomFont(16));
+    const auto table = Lines(RunProgram(Hanfont, {"sizes", random, "7x9", "12x12"}).out);
+    for (const std::string& size : {std::string("7x9"), std::string("12x12")}) {
+        const auto report = RunProgram(Hanfont, {"reduce", random, size, "-o", dir.Path("out.fnt"), "--report"});
+        const bool fellBack = report.out.rfind("merge: the best runs found", 0) == 0;
+        const auto row = std::find_if(
+            table.begin(), table.end(), [&size](const std::string& line) { return line.rfind(size + " ", 0) == 0; });
+        ASSERT_NE(row, table.end()) << size;
+        std::istringstream words(*row);
+        std::string name, bytes, shared, fused, lost, mergeShared, mergeFused, mergeLost;
+        words >> name >> bytes >> shared >> fused >> lost >> mergeShared >> mergeFused >> mergeLost;
+        EXPECT_EQ(mergeShared == shared + "*", fellBack) << *row;
+        if (fellBack) {
+            EXPECT_EQ(mergeFused + " " + mergeLost, fused + " " + lost) << *row;
+        }
+        const bool footnote = std::find(table.begin(), table.end(),
+                                  "*: the best runs found share more glyphs than decimation, so merge decimates")
+            != table.end();
+        EXPECT_TRUE(footnote || !fellBack);
+    }
 }
 
 // The picture in units of the scale (2): margins of 2; labels 5 high; the
