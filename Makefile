@@ -2,9 +2,14 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Installing and packaging build without the tests, in folders of their own.
+INSTALL_BUILD ?= $(BUILD)-install
+PACKAGE_BUILD ?= $(BUILD)-package
+RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DHANFONT_TESTS=OFF
 
-.PHONY: all build test demo install clean
+.PHONY: all build test demo install package windows windows-test clean
 
 all: build
 
@@ -20,8 +25,49 @@ test: build
 demo: build
 	sh demo.sh $(BUILD)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+$(INSTALL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(INSTALL_BUILD) $(RELEASE_FLAGS) $(CMAKE_FLAGS)
+
+install: $(INSTALL_BUILD)/CMakeCache.txt
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
+
+# Debian's hardening flags, as a Debian package build would use them.
+$(PACKAGE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(PACKAGE_BUILD) $(RELEASE_FLAGS) -DHANFONT_DEBIAN=ON -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
+
+package: $(PACKAGE_BUILD)/CMakeCache.txt
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+
+# Windows: cross-built with mingw-w64, libpng from Debian's source package,
+# GoogleTest from Debian's googletest sources; tests run under wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS = $(WINDOWS_BUILD)/deps
+MINGW_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64.cmake
+WINE_ENV = WINEPREFIX="$(abspath $(WINDOWS_BUILD))/wine" WINEDEBUG=-all
+
+$(WINDOWS_DEPS)/lib/libpng16.a:
+	src=$$(sh cmake/debian-source.sh $(WINDOWS_DEPS)/apt libpng1.6) && \
+	cmake -S "$$src" -B $(WINDOWS_DEPS)/libpng-build -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX="$(abspath $(WINDOWS_DEPS))" > /dev/null && \
+	cmake --build $(WINDOWS_DEPS)/libpng-build -j $(JOBS) && cmake --install $(WINDOWS_DEPS)/libpng-build > /dev/null
+
+$(WINDOWS_BUILD)/CMakeCache.txt: $(WINDOWS_DEPS)/lib/libpng16.a
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DHANFONT_WINDOWS_DEPS="$(abspath $(WINDOWS_DEPS))" -DHANFONT_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The test suite under wine, then the Windows programs' outputs on the sample
+# against those of the Linux build in $(BUILD).
+windows-test: windows build
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) sh tests/windows-same-output.sh $(BUILD) $(WINDOWS_BUILD)

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
 # 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
-# sheets of all three fonts, and export the 16x16 one with its ASCII
-# companion as BDF and OpenType bitmap fonts; then the sample at 12x12
-# decimated and merged, and the sizes PNG.
+# sheets of all three fonts, export the 16x16 one with its ASCII
+# companion as BDF and OpenType bitmap fonts, and the 10x12 one as C, which
+# an example draws into a frame buffer; then the sample at 12x12 decimated
+# and merged, and the sizes PNG.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -36,6 +37,20 @@ for format in bdf otb; do
     --copyright "$licence" -o "$out/unifont16.$format"
 done
 echo "Fonts: $out/unifont16.bdf $out/unifont16.otb"
+
+# The 10x12 sample as C for a microcontroller, and the example that draws a
+# line of it into a 128x64 frame buffer.
+"$build/hanfont/hanfont" c "$out/unifont10x12.fnt" --size 10x12 -o "$out/hangul.c" \
+  --copyright "$licence"
+echo "C export: $out/hangul.c $out/hangul.h"
+if command -v cc > /dev/null; then
+  cc -std=c99 -Wall -Wextra -pedantic -I "$out" examples/hangul_frame.c "$out/hangul.c" -o "$out/hangul_frame"
+  echo "examples/hangul_frame.c, a 128x64 frame buffer:"
+  "$out/hangul_frame"
+else
+  echo "no C compiler (cc): the example examples/hangul_frame.c is not built"
+fi
+
 # Reduced to 12x12 two ways: pixpare's decimation drops rows and columns,
 # hanfont's merge ORs runs of them chosen for the font.
 pangram="다람쥐 헌 쳇바퀴에 타고파"

@@ -87,6 +87,30 @@ else
   echo "hanfont derive: $unifont is not installed (Debian package unifont)"
 fi
 
+# hanfont c on an ATmega328P at 16 MHz under simavr: the firmware of the tests
+# (every syllable of the 10x12 sample, timed with Timer1), its flash beside the
+# raw font, the export's code and tables beyond its glyph data, and the mean
+# cycles a composed glyph.
+if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command -v simavr > /dev/null; then
+  "$build/pixpare/pixpare" "$work/sample.fnt" "$work/sample10x12.fnt" 10 12 < /dev/null > /dev/null
+  "$build/hanfont/hanfont" c "$work/sample10x12.fnt" --size 10x12 -o "$work/sample.c"
+  avr="-mmcu=atmega328p -DF_CPU=16000000UL -Os -std=c99"
+  avr-gcc $avr -c "$work/sample.c" -o "$work/sample.o"
+  avr-gcc $avr -I "$work" -DEXPORT_NAME=sample '-DEXPORT_HEADER="sample.h"' tests/avr/firmware.c "$work/sample.o" \
+    -o "$work/firmware.elf"
+  font=$(wc -c < "$work/sample10x12.fnt")
+  flash=$(avr-size "$work/firmware.elf" | awk 'NR == 2 { print $1 + $2 }')
+  export=$(avr-size "$work/sample.o" | awk 'NR == 2 { print $1 + $2 }')
+  printf '%-34s %8s bytes flash   raw font %s bytes\n' "ATmega328P firmware (10x12)" "$flash" "$font"
+  # The glyph data: the cells and the 51 stored jamo, each a cell's bytes.
+  glyphs=$((font + 51 * font / 360))
+  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables" "$((export - glyphs))"
+  cycles=$(timeout 120 simavr -m atmega328p -f 16000000 "$work/firmware.elf" 2>&1 |
+    sed -n 's/.*cycles per glyph \([0-9]*\) slowest \([0-9]*\).*/\1 (slowest \2)/p')
+  printf '%-34s %8s cycles   (aim: under 1500)\n' "10x12 glyph on ATmega328P, mean" "$cycles"
+else
+  echo "hanfont c on ATmega328P: skipped (needs avr-gcc, avr-size and simavr)"
+fi
 # The merge search: the median wall time of 5 runs.
 printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" \
   "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"

@@ -14,6 +14,7 @@ void RunOtb(const Request& request);
 void RunImport(const Request& request);
 void RunConvert(const Request& request);
 void RunDerive(const Request& request);
+void RunC(const Request& request);
 void RunReduce(const Request& request);
 void RunSizes(const Request& request);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "hanfont/platform.hpp"
 #include "hangul/bitmapfont.hpp"
 
 namespace hanfont {
@@ -25,7 +26,7 @@ std::string FamilyOf(const Request& request)
     if (!request.family.empty()) {
         return request.family;
     }
-    const std::string file = request.font.substr(request.font.find_last_of('/') + 1);
+    const std::string file = request.font.substr(request.font.find_last_of(PathSeparators) + 1);
     const std::string name = file.substr(0, file.find('.'));
     std::string family;
     for (char ch : name) {

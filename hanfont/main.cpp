@@ -5,6 +5,7 @@
 #include <new>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/platform.hpp"
 
 namespace {
 
@@ -26,6 +27,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunConvert(request);
     case Command::Derive:
         return hanfont::RunDerive(request);
+    case Command::C:
+        return hanfont::RunC(request);
     case Command::Reduce:
         return hanfont::RunReduce(request);
     case Command::Sizes:
@@ -37,6 +40,7 @@ void Run(const hanfont::Request& request)
 
 int main(int argc, char* argv[])
 {
+    hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
         Run(request);

@@ -25,7 +25,7 @@ struct CommandName {
     const char* missing; // what a missing second operand is
 };
 
-constexpr std::array<CommandName, 9> Commands {{
+constexpr std::array<CommandName, 10> Commands {{
     {"sheet", Command::Sheet, 1, 1, ""},
     {"text", Command::Text, 2, 2, "no text given"},
     {"bdf", Command::Bdf, 1, 1, ""},
@@ -33,6 +33,7 @@ constexpr std::array<CommandName, 9> Commands {{
     {"import", Command::Import, 1, 1, ""},
     {"convert", Command::Convert, 1, 1, ""},
     {"derive", Command::Derive, 1, 1, ""},
+    {"c", Command::C, 1, 1, ""},
     {"reduce", Command::Reduce, 2, 2, "no size given"},
     {"sizes", Command::Sizes, 1, Unbounded, ""},
 }};
@@ -56,6 +57,7 @@ const char* const Usage
       "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+      "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
       "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
       "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
       "       hanfont --help | --version\n";
@@ -72,6 +74,7 @@ const char* const Help = "\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
+                         "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
                          "  reduce        a font reduced to WxH (each from 1 to 16) in pixpare's format\n"
                          "  sizes         for each size, how many syllables share a glyph after decimation\n"
                          "                and after merging; with -o, TEXT at each size both ways as a PNG\n"
@@ -88,8 +91,9 @@ const char* const Help = "\n"
                          "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
                          "                decimate: keep rows and columns as pixpare does\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font\n"
-                         "                (bdf, otb) or a font (import, convert, derive, reduce)\n"
+                         "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
+                         "                otb), a font (import, convert, derive, reduce) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -259,12 +263,21 @@ void CheckCombinations(const Request& request)
     if (font && request.scale) {
         UsageError(name + " takes no --scale");
     }
-    if (!font && (!request.family.empty() || !request.copyright.empty())) {
-        UsageError("--family and --copyright name an exported font; they go with bdf and otb");
+    if (!font && !request.family.empty()) {
+        UsageError("--family names an exported font; it goes with bdf and otb");
+    }
+    if (!font && request.command != Command::C && !request.copyright.empty()) {
+        UsageError("--copyright goes with bdf, otb and c");
+    }
+    if (request.command == Command::C && (request.output.empty() || request.scale)) {
+        UsageError("c needs -o NAME.c and takes no --scale");
+    }
+    if (request.command != Command::C && request.name) {
+        UsageError("--name goes with c");
     }
     const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
-    if (!font && !drawn && !request.latin.empty()) {
-        UsageError("--latin goes with sheet, text, bdf and otb");
+    if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf, otb and c");
     }
     CheckFontWriting(request);
     if (request.command == Command::Derive) {
@@ -284,15 +297,24 @@ void CheckCombinations(const Request& request)
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption, MethodOption, TextOption };
-    const option options[]
-        = {{"size", required_argument, nullptr, 's'}, {"scale", required_argument, nullptr, ScaleOption},
-            {"to", required_argument, nullptr, ToOption}, {"report", no_argument, nullptr, ReportOption},
-            {"ascii", no_argument, nullptr, 'a'}, {"output", required_argument, nullptr, 'o'},
-            {"latin", required_argument, nullptr, 'l'}, {"family", required_argument, nullptr, FamilyOption},
-            {"copyright", required_argument, nullptr, CopyrightOption}, {"help", no_argument, nullptr, 'h'},
-            {"version", no_argument, nullptr, 'V'}, {"method", required_argument, nullptr, MethodOption},
-            {"text", required_argument, nullptr, TextOption}, {}};
+    enum {
+        ScaleOption = 1000,
+        ToOption,
+        ReportOption,
+        FamilyOption,
+        CopyrightOption,
+        NameOption,
+        MethodOption,
+        TextOption
+    };
+    const option options[] = {{"size", required_argument, nullptr, 's'},
+        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
+        {"report", no_argument, nullptr, ReportOption}, {"ascii", no_argument, nullptr, 'a'},
+        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
+        {"family", required_argument, nullptr, FamilyOption},
+        {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'},
+        {"method", required_argument, nullptr, MethodOption}, {"text", required_argument, nullptr, TextOption}, {}};
     Request request;
     opterr = 0;
     for (int opt; (opt = getopt_long(argc, argv, "s:ao:l:hV", options, nullptr)) != -1;) {
@@ -308,6 +330,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ScaleOption:
             request.scale = ParseScale(optarg);
+            break;
+        case NameOption:
+            request.name = optarg;
             break;
         case ToOption:
             request.to = ParseFormat(optarg);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/ioctl.h>
-#include <unistd.h>
+
+#include "hanfont/platform.hpp"
 
 #include "hangul/font.hpp"
 
@@ -24,9 +24,8 @@ void Print(const std::string& text)
 
 int TerminalColumns()
 {
-    winsize window {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) {
-        return window.ws_col;
+    if (const int columns = WindowColumns(); columns > 0) {
+        return columns;
     }
     if (const char* columns = std::getenv("COLUMNS")) {
         const int value = std::atoi(columns);

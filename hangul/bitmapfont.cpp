@@ -8,9 +8,16 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <string_view>
+
+// KS X 1001 is decoded by iconv's EUC-KR, or on Windows by its code page 949,
+// which holds EUC-KR as it is.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include "hangul/font.hpp"
 
@@ -233,18 +240,26 @@ public:
     Charset(Kind kind, const std::string& path)
         : kind_(kind)
     {
+#ifdef _WIN32
+        if (kind == Kind::KsX1001 && IsValidCodePage(KoreanCodePage) == 0) {
+            throw Failure("this system has no Korean code page (949)", path);
+        }
+#else
         if (kind == Kind::KsX1001) {
             convert_ = iconv_open("UTF-32BE", "EUC-KR");
             if (convert_ == reinterpret_cast<iconv_t>(-1)) {
                 throw Failure("this system's iconv has no EUC-KR", path);
             }
         }
+#endif
     }
     ~Charset()
     {
+#ifndef _WIN32
         if (kind_ == Kind::KsX1001) {
             iconv_close(convert_);
         }
+#endif
     }
     Charset(const Charset&) = delete;
     Charset& operator=(const Charset&) = delete;
@@ -280,6 +295,16 @@ private:
             return false;
         }
         char in[2] = {static_cast<char>(row | EucBit), static_cast<char>(column | EucBit)};
+#ifdef _WIN32
+        // Every KS X 1001 character is one UTF-16 unit; codes it leaves
+        // unassigned fail.
+        wchar_t unit = 0;
+        if (MultiByteToWideChar(KoreanCodePage, MB_ERR_INVALID_CHARS, in, sizeof in, &unit, 1) != 1) {
+            return false;
+        }
+        codePoint = unit;
+        return true;
+#else
         unsigned char out[8] = {};
         char* from = in;
         auto* to = reinterpret_cast<char*>(out);
@@ -293,10 +318,16 @@ private:
         codePoint = static_cast<char32_t>(out[0]) << 24 | static_cast<char32_t>(out[1]) << 16
             | static_cast<char32_t>(out[2]) << 8 | out[3];
         return true;
+#endif
     }
 
+#ifdef _WIN32
+    static constexpr UINT KoreanCodePage = 949;
+#endif
     Kind kind_;
+#ifndef _WIN32
     iconv_t convert_ {};
+#endif
 };
 
 std::string Lower(std::string text)

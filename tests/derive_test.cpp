@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iconv.h>
 #include <string>
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 #include <vector>
 
 #include "hangul/font.hpp"
@@ -174,6 +176,13 @@ TEST(DeriveTest, KsX1001CodesAreMappedToTheirSyllables)
     EXPECT_EQ(hangul::GlyphOf(font, U'힝'), hing);
 }
 
+#ifdef _WIN32
+TEST(DeriveTest, BaekmukFontDerivesAtItsOwnSize)
+{
+    GTEST_SKIP() << "unpacks the font with gzip and pcf2bdf, Linux programs; windows-same-output.sh derives it "
+                    "on Windows";
+}
+#else
 // KS X 1001's syllables: rows 0x30-0x48 of 94 codes, as EUC-KR decodes them.
 std::vector<char32_t> KsX1001Syllables()
 {
@@ -254,6 +263,7 @@ TEST(DeriveTest, BaekmukFontDerivesAtItsOwnSize)
     EXPECT_NE(run.out.find("cells filled from another set: " + std::to_string(borrowed) + "\n"), std::string::npos)
         << run.out;
 }
+#endif
 
 struct Refusal {
     const char* name;

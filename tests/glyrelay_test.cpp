@@ -9,6 +9,7 @@
 #include "support.hpp"
 
 using testsupport::Bytes;
+using testsupport::ConsoleText;
 using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
@@ -110,7 +111,7 @@ TEST_F(GlyrelayTest, ConvertsCompleteAndLongerSources)
         WriteFile(source, iyagi);
         const auto outcome = RunProgram(Glyrelay, {source, dest});
         EXPECT_EQ(outcome.status, 0) << length;
-        EXPECT_EQ(outcome.out, Success(source, dest)) << length;
+        EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest))) << length;
         const Bytes font = ReadFile(dest);
         ASSERT_EQ(font.size(), 11520U) << length;
         EXPECT_EQ(font, Expected(iyagi)) << length;
@@ -135,7 +136,7 @@ TEST_F(GlyrelayTest, ShortSourceGivesZerosForWhatIsMissing)
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, dest});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, dest));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest)));
     const Bytes font = ReadFile(dest);
     EXPECT_EQ(font, Expected(iyagi));
     EXPECT_EQ(OutputCell(font, 359), Bytes(CellBytes, 0));
@@ -172,7 +173,7 @@ TEST_F(GlyrelayTest, RefusedSourcesLeaveDestAsItWas)
             }
             const auto outcome = RunProgram(Glyrelay, {source, dest});
             EXPECT_EQ(outcome.status, 1) << c.label;
-            EXPECT_EQ(outcome.out, c.message) << c.label;
+            EXPECT_EQ(outcome.out, ConsoleText(c.message)) << c.label;
             EXPECT_EQ(Exists(dest), destExisted) << c.label;
             if (destExisted) {
                 EXPECT_EQ(ReadFile(dest), previous) << c.label;
@@ -185,13 +186,16 @@ TEST_F(GlyrelayTest, RefusedSourcesLeaveDestAsItWas)
 // the file does, short or not.
 TEST_F(GlyrelayTest, SourceFromAPipeConvertsAsFromTheFile)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "needs /bin/sh and /dev/stdin, which Windows does not have";
+    }
     for (std::size_t length : {std::size_t {13024}, std::size_t {12928}, std::size_t {7000}}) {
         const Bytes iyagi = Iyagi(length);
         WriteFile(source, iyagi);
         const auto outcome
             = RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$2\" /dev/stdin \"$3\"", "sh", source, Glyrelay, dest});
         EXPECT_EQ(outcome.status, 0) << length;
-        EXPECT_EQ(outcome.out, Success("/dev/stdin", dest)) << length;
+        EXPECT_EQ(outcome.out, ConsoleText(Success("/dev/stdin", dest))) << length;
         EXPECT_EQ(ReadFile(dest), Expected(iyagi)) << length;
     }
 }
@@ -201,6 +205,10 @@ TEST_F(GlyrelayTest, SourceFromAPipeConvertsAsFromTheFile)
 // header) or the second (a short source's end).
 TEST_F(GlyrelayTest, ReadErrorIsReportedAndLeavesDest)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP()
+            << "reads a folder, which Windows cannot open as a file, or injects read errors with strace, a Linux tool";
+    }
     const Bytes previous = {'k', 'e', 'e', 'p'};
     const std::string failed = "\nError : [" + source + "] file read fail \n";
     const std::string working = "\nWorking: [" + source + "] font file load.....\n";
@@ -235,7 +243,7 @@ TEST_F(GlyrelayTest, ReadErrorIsReportedAndLeavesDest)
                 {"-o", "/dev/null", "-E", leakCheckOff, "-P", source, "-e",
                     "inject=read:error=EIO:when=" + std::to_string(c.failingRead), Glyrelay, source, dest});
         EXPECT_EQ(outcome.status, 1) << c.label;
-        EXPECT_EQ(outcome.out, c.message) << c.label;
+        EXPECT_EQ(outcome.out, ConsoleText(c.message)) << c.label;
         EXPECT_EQ(ReadFile(dest), previous) << c.label;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << c.label;
     }
@@ -250,7 +258,7 @@ TEST_F(GlyrelayTest, DestMayNameSource)
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, source});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, source));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, source)));
     EXPECT_EQ(ReadFile(source), Expected(iyagi));
 }
 
@@ -266,7 +274,7 @@ TEST_F(GlyrelayTest, UncreatableDestIsReportedBeforeTheSource)
         }
         const auto uncreatable = RunProgram(Glyrelay, {source, unreachable});
         EXPECT_EQ(uncreatable.status, 1);
-        EXPECT_EQ(uncreatable.out, "\nError : [" + unreachable + "] file can,t create \n");
+        EXPECT_EQ(uncreatable.out, ConsoleText("\nError : [" + unreachable + "] file can,t create \n"));
     }
 }
 
@@ -275,13 +283,13 @@ TEST_F(GlyrelayTest, UsageAndIgnoredThirdArgument)
     for (const auto& args : std::vector<std::vector<std::string>> {{}, {source}}) {
         const auto outcome = RunProgram(Glyrelay, args);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, Usage);
+        EXPECT_EQ(outcome.out, ConsoleText(Usage));
     }
     const Bytes iyagi = Iyagi(12928);
     WriteFile(source, iyagi);
     const auto outcome = RunProgram(Glyrelay, {source, dest, dir.Path("third")});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(source, dest));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(source, dest)));
     EXPECT_EQ(ReadFile(dest), Expected(iyagi));
     EXPECT_FALSE(Exists(dir.Path("third")));
 }

@@ -142,6 +142,19 @@ GrayPicture ReadGray(const std::string& path)
     return picture;
 }
 
+#ifdef _WIN32
+// Debian has no FreeType for Windows: the fonts the Windows hanfont exports
+// are compared with the Linux ones byte for byte (windows-same-output.sh).
+TEST(ExportTest, BdfReadByFreeTypeAndThroughBdftopcfHoldsEveryGlyph)
+{
+    GTEST_SKIP() << "needs FreeType and bdftopcf, which this Windows build does not have";
+}
+
+TEST(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
+{
+    GTEST_SKIP() << "needs FreeType, which this Windows build does not have";
+}
+#else
 // An export case: a font of one size, maybe with Latin glyphs.
 struct ExportCase {
     std::string label;
@@ -279,9 +292,13 @@ TEST_F(ExportTest, OtbRenderedByFreeTypeHoldsTheBdfsGlyphs)
         EXPECT_EQ(otb.family, bdf.family) << c.label;
     }
 }
+#endif
 
 TEST_F(HanfontTest, PangoDrawsTextWithTheOtbAsHanfontDoes)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "pango-view is a Linux program, which a Windows program cannot run";
+    }
     if (!testsupport::Exists(PangoView)) {
         GTEST_SKIP() << "pango-view is not installed (Debian package pango1.0-tools)";
     }
@@ -403,6 +420,9 @@ TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
 
 TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "fontTools and fontconfig are Linux programs here, which a Windows program cannot run";
+    }
     const std::string otb = dir.Path("unifont.otb");
     const std::string notice = "Glyphs from GNU Unifont; GPL-2.0-or-later";
     const auto run = RunProgram(Hanfont,
@@ -624,6 +644,7 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
+          "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
           "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
           "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
           "       hanfont --help | --version\n";
@@ -650,7 +671,7 @@ TEST_F(HanfontTest, Refusals)
         {{"otb", full, "--latin", SampleAscii}, "hanfont: otb needs -o OUT.otb\n" + usage},
         {{"otb", full, "--scale", "2", "-o", dir.Path("x.otb")}, "hanfont: otb takes no --scale\n" + usage},
         {{"text", full, "--family", "X", "가"},
-            "hanfont: --family and --copyright name an exported font; they go with bdf and otb\n" + usage},
+            "hanfont: --family names an exported font; it goes with bdf and otb\n" + usage},
         {{"bdf", full, "--family", "a-b", "-o", dir.Path("x.bdf")},
             "hanfont: invalid family 'a-b' (printable ASCII without '\"' and '-')\n" + usage},
         {{"otb", full, "--copyright", "two\nlines", "-o", dir.Path("x.otb")},
@@ -660,7 +681,7 @@ TEST_F(HanfontTest, Refusals)
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
         {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
-            "hanfont: --latin goes with sheet, text, bdf and otb\n" + usage},
+            "hanfont: --latin goes with sheet, text, bdf, otb and c\n" + usage},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
@@ -673,6 +694,11 @@ TEST_F(HanfontTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
     for (const auto& c : cases) {
+        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
+        // are not UTF-8 cannot reach the program.
+        if (testsupport::OnWindows && !c.args.empty() && (c.args.back() == "/dev/full" || c.args.back() == "\xff")) {
+            continue;
+        }
         const auto outcome = RunProgram(Hanfont, c.args);
         const std::string label = c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back();
         EXPECT_EQ(outcome.status, 1) << label;

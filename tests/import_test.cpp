@@ -133,6 +133,9 @@ std::pair<int, int> ColourTypeAndDepth(const std::string& png)
 
 TEST_F(ImportTest, ImportReadsWhatImageMagickWrites)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "the ImageMagick here is a Linux program, which a Windows program cannot run";
+    }
     if (!Exists(Magick)) {
         GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
     }
@@ -170,6 +173,9 @@ TEST_F(ImportTest, ImportReadsWhatImageMagickWrites)
 
 TEST_F(ImportTest, OnePixelEditedInImageMagickChangesOneBit)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "the ImageMagick here is a Linux program, which a Windows program cannot run";
+    }
     if (!Exists(Magick)) {
         GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
     }
@@ -284,7 +290,8 @@ TEST_F(ImportTest, Refusals)
     const std::string fullSheet = Sheet(full, {16, 16}, 4);
     const std::string smudged = dir.Path("smudged.png");
     ASSERT_EQ(ReadFile(full)[183 * 32 + 5 * 2] & (0x80 >> 3), 0);
-    const bool magick = Exists(Magick);
+    // Windows programs cannot run the Linux ImageMagick.
+    const bool magick = !testsupport::OnWindows && Exists(Magick);
     if (magick) {
         // The square's top-left is (1 + 65 + 3 x 4, 1 + 9 x 65 + 5 x 4).
         ASSERT_EQ(RunProgram(Magick, {fullSheet, "-fill", "black", "-draw", "point 80,607", smudged}).status, 0);

@@ -11,11 +11,13 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "outfile/outfile.hpp"
 #include "support.hpp"
@@ -45,6 +47,7 @@ std::set<std::string> Entries(const std::string& folder)
     return names;
 }
 
+#ifndef _WIN32
 unsigned ModeOf(const std::string& path)
 {
     struct stat st { };
@@ -64,6 +67,7 @@ int InChild(const std::function<int()>& body)
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 class OutputFileTest : public ::testing::Test {
 protected:
@@ -72,6 +76,9 @@ protected:
     std::string path = dir.Path("out.fnt");
 };
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, NewFileGetsTheUmaskMode) { GTEST_SKIP() << "Windows files have no umask or permission bits"; }
+#else
 TEST_F(OutputFileTest, NewFileGetsTheUmaskMode)
 {
     for (const mode_t mask : {022, 077}) {
@@ -88,7 +95,11 @@ TEST_F(OutputFileTest, NewFileGetsTheUmaskMode)
         EXPECT_EQ(Entries(folder), std::set<std::string> {"out.fnt"});
     }
 }
+#endif
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, ReplacingKeepsThePermissionBits) { GTEST_SKIP() << "Windows files have no permission bits"; }
+#else
 TEST_F(OutputFileTest, ReplacingKeepsThePermissionBits)
 {
     for (const unsigned mode : {0600U, 0640U, 0755U}) {
@@ -106,6 +117,7 @@ TEST_F(OutputFileTest, ReplacingKeepsThePermissionBits)
         EXPECT_EQ(Entries(folder), std::set<std::string> {"out.fnt"});
     }
 }
+#endif
 
 TEST_F(OutputFileTest, AbandonedOrReopenedOutputLeavesTheOldFile)
 {
@@ -132,6 +144,12 @@ TEST_F(OutputFileTest, AbandonedOrReopenedOutputLeavesTheOldFile)
     EXPECT_EQ(Entries(folder), std::set<std::string> {"out.fnt"});
 }
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, FailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    GTEST_SKIP() << "needs fork and a file size limit (setrlimit), which Windows does not have";
+}
+#else
 TEST_F(OutputFileTest, FailedWriteLeavesTheOldFileAndNoTemporary)
 {
     WriteFile(path, Old);
@@ -157,9 +175,16 @@ TEST_F(OutputFileTest, FailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(ReadFile(path), Old);
     EXPECT_EQ(Entries(folder), std::set<std::string> {"out.fnt"});
 }
+#endif
 
 // As root every file is writable, so the refusal is checked as an ordinary
 // user in a folder that user may write: only the file itself forbids it.
+#ifdef _WIN32
+TEST_F(OutputFileTest, ReadOnlyFileIsRefusedNotReplaced)
+{
+    GTEST_SKIP() << "needs fork and setuid to drop root, which Windows does not have";
+}
+#else
 TEST_F(OutputFileTest, ReadOnlyFileIsRefusedNotReplaced)
 {
     WriteFile(path, Old);
@@ -184,6 +209,7 @@ TEST_F(OutputFileTest, ReadOnlyFileIsRefusedNotReplaced)
     EXPECT_EQ(ReadFile(path), Old);
     EXPECT_EQ(Entries(folder), std::set<std::string> {"out.fnt"});
 }
+#endif
 
 TEST_F(OutputFileTest, OpenFailsAsTheDirectOpenWould)
 {
@@ -193,11 +219,23 @@ TEST_F(OutputFileTest, OpenFailsAsTheDirectOpenWould)
     };
     std::filesystem::create_directory(dir.Path("folder"));
     WriteFile(dir.Path("plain"), Old);
+#ifdef _WIN32
+    // The C runtime maps Windows' errors: a folder opened as a file is
+    // ERROR_ACCESS_DENIED, a path through a file ERROR_PATH_NOT_FOUND, a name
+    // ending in a separator ERROR_INVALID_NAME.
+    constexpr int FolderError = EACCES;
+    constexpr int ThroughFileError = ENOENT;
+    constexpr int TrailingSeparatorError = EINVAL;
+#else
+    constexpr int FolderError = EISDIR;
+    constexpr int ThroughFileError = ENOTDIR;
+    constexpr int TrailingSeparatorError = EISDIR;
+#endif
     const std::vector<Case> cases = {
         {dir.Path("no-such-folder/out.fnt"), ENOENT},
-        {dir.Path("folder"), EISDIR},
-        {dir.Path("plain/out.fnt"), ENOTDIR},
-        {dir.Path("new/"), EISDIR},
+        {dir.Path("folder"), FolderError},
+        {dir.Path("plain/out.fnt"), ThroughFileError},
+        {dir.Path("new/"), TrailingSeparatorError},
         {"", ENOENT},
     };
     for (const auto& c : cases) {
@@ -213,6 +251,12 @@ TEST_F(OutputFileTest, OpenFailsAsTheDirectOpenWould)
     EXPECT_TRUE(Entries(dir.Path("folder")).empty());
 }
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, SymlinkTargetIsReplacedAndTheLinkKept)
+{
+    GTEST_SKIP() << "needs symlinks, which Windows gives only to privileged users";
+}
+#else
 TEST_F(OutputFileTest, SymlinkTargetIsReplacedAndTheLinkKept)
 {
     std::filesystem::create_directory(dir.Path("fonts"));
@@ -245,7 +289,14 @@ TEST_F(OutputFileTest, SymlinkTargetIsReplacedAndTheLinkKept)
     EXPECT_EQ(Entries(dir.Path("fonts")), (std::set<std::string> {"han.fnt", "new.fnt"}));
     EXPECT_EQ(Entries(dir.Path("links")), std::set<std::string> {"han.fnt"});
 }
+#endif
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, DevicesAreWrittenDirectly)
+{
+    GTEST_SKIP() << "needs /dev/full and /dev/null, which Windows does not have";
+}
+#else
 TEST_F(OutputFileTest, DevicesAreWrittenDirectly)
 {
     OutputFile full;
@@ -263,7 +314,14 @@ TEST_F(OutputFileTest, DevicesAreWrittenDirectly)
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
+#endif
 
+#ifdef _WIN32
+TEST_F(OutputFileTest, FifoIsWrittenDirectly)
+{
+    GTEST_SKIP() << "needs a named FIFO (mkfifo), which Windows does not have";
+}
+#else
 TEST_F(OutputFileTest, FifoIsWrittenDirectly)
 {
     const std::string fifo = dir.Path("pipe");
@@ -286,6 +344,7 @@ TEST_F(OutputFileTest, FifoIsWrittenDirectly)
     EXPECT_EQ(received, New);
     EXPECT_EQ(Entries(folder), std::set<std::string> {"pipe"});
 }
+#endif
 
 TEST_F(OutputFileTest, LongestNameStillGetsATemporaryFile)
 {

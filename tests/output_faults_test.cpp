@@ -90,6 +90,9 @@ const std::vector<FaultCase> Faults = {
 
 TEST(OutputFaults, OldBytesStayAndTheFailureIsReported)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "needs /bin/sh with ulimit -f, symlinks and /dev/full, which Windows does not have";
+    }
     const Bytes previous = Pattern(5000, 9);
     for (const Writer& writer : Writers) {
         for (const FaultCase& c : Faults) {

@@ -125,6 +125,9 @@ TEST(FileManagerTest, WrittenFileReplacesTheOldOneOnlyAtClose)
 
 TEST(FileManagerTest, CloseTwiceAndReopeningAreHarmless)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "counts open descriptors in /proc/self/fd, which Windows does not have";
+    }
     ScratchDir dir;
     const auto first = dir.Path("first");
     const auto second = dir.Path("second");

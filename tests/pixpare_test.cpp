@@ -11,6 +11,7 @@
 #include "support.hpp"
 
 using testsupport::Bytes;
+using testsupport::ConsoleText;
 using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
@@ -197,7 +198,7 @@ TEST_F(PixpareTest, ReducesAWholeFontToEachSize)
         const auto outcome = RunProgram(Pixpare, {font, save, std::to_string(c.width), std::to_string(c.height)});
         const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(outcome.status, 0) << label;
-        EXPECT_EQ(outcome.out, Success(save)) << label;
+        EXPECT_EQ(outcome.out, ConsoleText(Success(save))) << label;
         EXPECT_EQ(outcome.err, "") << label;
         const Bytes reduced = ReadFile(save);
         EXPECT_EQ(reduced.size(), c.length) << label;
@@ -232,7 +233,7 @@ TEST_F(PixpareTest, SizeArgumentsReadLikeAtoi)
     for (const auto& c : cases) {
         const auto outcome = RunProgram(Pixpare, {font, save, c.width, c.height});
         EXPECT_EQ(outcome.status, 0) << c.width << "," << c.height;
-        EXPECT_EQ(outcome.out, Success(save)) << c.width << "," << c.height;
+        EXPECT_EQ(outcome.out, ConsoleText(Success(save))) << c.width << "," << c.height;
         EXPECT_EQ(ReadFile(save), Reference(data, c.effectiveWidth, c.effectiveHeight)) << c.width << "," << c.height;
     }
 }
@@ -251,7 +252,7 @@ TEST_F(PixpareTest, RefusesSizesAboveSixteenWhateverTheirLength)
     for (const auto& [width, height] : cases) {
         const auto outcome = RunProgram(Pixpare, {font, save, width, height});
         EXPECT_EQ(outcome.status, 1) << width << "," << height;
-        EXPECT_EQ(outcome.out, "ERROR: over value \n") << width << "," << height;
+        EXPECT_EQ(outcome.out, ConsoleText("ERROR: over value \n")) << width << "," << height;
         EXPECT_FALSE(Exists(save)) << width << "," << height;
     }
 }
@@ -263,7 +264,7 @@ TEST_F(PixpareTest, UsageForFewerThanFourArguments)
     for (const auto& args : cases) {
         const auto outcome = RunProgram(Pixpare, args);
         EXPECT_EQ(outcome.status, 1) << args.size() << " arguments";
-        EXPECT_EQ(outcome.out, Usage) << args.size() << " arguments";
+        EXPECT_EQ(outcome.out, ConsoleText(Usage)) << args.size() << " arguments";
         EXPECT_FALSE(Exists(save));
     }
 }
@@ -274,7 +275,7 @@ TEST_F(PixpareTest, FifthArgumentIsIgnored)
     WriteFile(font, data);
     const auto outcome = RunProgram(Pixpare, {font, save, "10", "12", "extra"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(save));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(save)));
     EXPECT_EQ(ReadFile(save), Reference(data, 10, 12));
 }
 
@@ -282,7 +283,7 @@ TEST_F(PixpareTest, MissingFontIsReportedBeforeTheSizes)
 {
     const auto outcome = RunProgram(Pixpare, {font, save, "20", "20"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "ERROR: [" + font + "] file not found\n");
+    EXPECT_EQ(outcome.out, ConsoleText("ERROR: [" + font + "] file not found\n"));
     EXPECT_FALSE(Exists(save));
 }
 
@@ -293,7 +294,7 @@ TEST_F(PixpareTest, ShortFontReadsAsBackground)
     WriteFile(font, data);
     const auto outcome = RunProgram(Pixpare, {font, save, "10", "12"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(save));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(save)));
 
     Bytes padded = data;
     padded.resize(FontBytes, 0);
@@ -308,7 +309,7 @@ TEST_F(PixpareTest, SaveFileMayNameTheFontFile)
     WriteFile(font, data);
     const auto outcome = RunProgram(Pixpare, {font, font, "8", "14"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, Success(font));
+    EXPECT_EQ(outcome.out, ConsoleText(Success(font)));
     EXPECT_EQ(ReadFile(font), Reference(data, 8, 14));
 }
 
@@ -319,15 +320,18 @@ TEST_F(PixpareTest, UncreatableSaveFileIsReported)
     const std::string unreachable = dir.Path("no-such-folder/out.fnt");
     const auto outcome = RunProgram(Pixpare, {font, unreachable, "10", "12"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "WORKING......\nERROR: [" + unreachable + "] write fail \n");
+    EXPECT_EQ(outcome.out, ConsoleText("WORKING......\nERROR: [" + unreachable + "] write fail \n"));
     EXPECT_FALSE(Exists(unreachable));
 }
 
 TEST_F(PixpareTest, UnreadableFontIsNotABlankFont)
 {
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "Windows cannot open a folder as a file, so there is no failing read to report";
+    }
     const auto outcome = RunProgram(Pixpare, {dir.Path(""), save, "10", "12"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "ERROR: [" + dir.Path("") + "] read fail \n");
+    EXPECT_EQ(outcome.out, ConsoleText("ERROR: [" + dir.Path("") + "] read fail \n"));
     EXPECT_FALSE(Exists(save));
 }
 

@@ -1,6 +1,12 @@
 // The key wait of pixpare on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+TEST(PixpareKeyWait, NeedsAPseudoTerminal)
+{
+    GTEST_SKIP() << "needs a POSIX pseudo-terminal (forkpty), which Windows does not have";
+}
+#else
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -338,3 +344,4 @@ TEST(PixpareKeyWait, TerminatedAfterLeavingTheForegroundEndsAndRestores)
 }
 
 } // namespace
+#endif

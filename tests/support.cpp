@@ -1,18 +1,24 @@
 #include "support.hpp"
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+// Running programs and making the scratch folder: Windows has its own
+// versions in support_windows.cpp.
+#ifndef _WIN32
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace testsupport {
 
+#ifndef _WIN32
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::to_string(errno)); }
@@ -94,11 +100,25 @@ ScratchDir::ScratchDir()
     }
     root = pattern;
 }
+#endif
 
 ScratchDir::~ScratchDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+}
+
+std::string ConsoleText(const std::string& text)
+{
+#ifdef _WIN32
+    std::string crlf;
+    for (const char ch : text) {
+        crlf += ch == '\n' ? "\r\n" : std::string(1, ch);
+    }
+    return crlf;
+#else
+    return text;
+#endif
 }
 
 Bytes ReadFile(const std::string& path)

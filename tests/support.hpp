@@ -36,6 +36,18 @@ private:
     std::filesystem::path root;
 };
 
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+
+// What a C program printing text to its standard output in the default text
+// mode gives: the text as it is, or on Windows with "\r\n" for every "\n", as
+// MS-DOS and Windows consoles have it. hanfont writes its output in binary
+// mode and is compared with the text itself.
+std::string ConsoleText(const std::string& text);
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& data);
 bool Exists(const std::string& path);

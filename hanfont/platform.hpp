@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// What differs between POSIX systems and Windows for hanfont: the terminal,
+// standard output and paths. Everything else is plain C++.
+#ifndef HANFONT_PLATFORM_HPP
+#define HANFONT_PLATFORM_HPP
+
+namespace hanfont {
+
+// The characters that end a folder name in a path: '/' and, on Windows, '\'.
+extern const char* const PathSeparators;
+
+// Columns of the terminal (or Windows console) that standard output is, or 0
+// when it is none.
+int WindowColumns();
+
+// Makes standard output and standard error take bytes as they are (no "\n"
+// to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
+// before any output.
+void PrepareStandardStreams();
+
+} // namespace hanfont
+
+#endif

@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: MIT
+// hanfont c: the exported pair compiles without a warning as C99 and as C++,
+// composes every syllable as the layout's rules do, draws and clips like
+// hanfont text, refuses bad names, and runs on an emulated ATmega328P.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "hangul/bitmapfont.hpp"
+#include "hangul/font.hpp"
+#include "hangul/layout.hpp"
+#include "hangul/typeface.hpp"
+#include "support.hpp"
+
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const std::string Hanfont = HANFONT_PATH;
+const std::string Glyrelay = GLYRELAY_PATH;
+const std::string Pixpare = PIXPARE_PATH;
+const std::string Sample = SAMPLE_FONT;
+const std::string SampleAscii = SAMPLE_ASCII;
+const std::string Driver = DRIVER_SOURCE;
+const std::string Firmware = FIRMWARE_SOURCE;
+const std::string Example = EXAMPLE_SOURCE;
+const std::string CCompiler = C_COMPILER;
+const std::string CxxCompiler = CXX_COMPILER;
+
+const std::vector<std::string> CFlags {"-std=c99", "-Wall", "-Wextra", "-pedantic", "-Wconversion", "-Werror"};
+const std::vector<std::string> CxxFlags {"-x", "c++", "-Wall", "-Wextra", "-pedantic", "-Werror"};
+const std::string Line = "한글 글꼴 조합";
+const std::u32string LineCodes = U"한글 글꼴 조합";
+
+struct Size {
+    int width;
+    int height;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+    std::size_t RowBytes() const { return width > 8 ? 2 : 1; }
+};
+
+using Glyph = std::vector<std::uint16_t>; // rows, column 0 at bit 15
+
+// A glyph and how far it moves the pen.
+struct Drawn {
+    Glyph rows;
+    int width;
+};
+
+// The font's cells read straight from its file, and glyphs composed from
+// them by the layout's rules; the jamo and Latin glyphs as the library's
+// typeface gives them to every export.
+class Reference {
+public:
+    Reference(const std::string& path, Size size, const std::string& latin = "")
+        : size_(size)
+        , typeface_(hangul::LoadFont(path, hangul::CellSize {size.width, size.height}))
+        , latin_(!latin.empty())
+    {
+        const Bytes data = ReadFile(path);
+        const std::size_t rowBytes = size.RowBytes();
+        EXPECT_EQ(data.size(), 360 * rowBytes * static_cast<std::size_t>(size.height));
+        for (std::size_t at = 0; at + rowBytes <= data.size(); at += rowBytes) {
+            rows_.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
+        }
+        if (latin_) {
+            typeface_.AddLatin(hangul::ReadBitmapFont(latin), latin);
+        }
+    }
+
+    // Whether the export has a glyph of its own for the code point.
+    bool Has(char32_t codePoint) const
+    {
+        const bool jamo = codePoint >= 0x3131 && codePoint <= 0x3163;
+        const bool latin = codePoint >= 0x20 && codePoint <= 0x7E && typeface_.Has(codePoint);
+        return hangul::Decompose(codePoint) || jamo || (latin_ ? latin : codePoint == U' ');
+    }
+
+    // A syllable, a jamo or Latin glyph, the blank space, or a hollow box:
+    // top and bottom rows full, the first and last column between.
+    Drawn Of(char32_t codePoint) const
+    {
+        const auto height = static_cast<std::size_t>(size_.height);
+        Drawn drawn {Glyph(height, 0), size_.width};
+        if (!Has(codePoint)) {
+            const auto full = static_cast<std::uint16_t>(0xFFFF0000U >> size_.width);
+            for (std::size_t r = 0; r < height; ++r) {
+                drawn.rows[r] = r == 0 || r + 1 == height
+                    ? full
+                    : static_cast<std::uint16_t>(0x8000U | 0x8000U >> (size_.width - 1));
+            }
+            return drawn;
+        }
+        const auto jamo = hangul::Decompose(codePoint);
+        if (!jamo) {
+            const hangul::Glyph glyph = typeface_.GlyphOf(codePoint);
+            drawn.rows.assign(glyph.rows.begin(), glyph.rows.begin() + size_.height);
+            drawn.width = glyph.width;
+            return drawn;
+        }
+        const auto cells = hangul::CellsOf(*jamo);
+        for (int cell : {cells.initial, cells.vowel, cells.final}) {
+            for (std::size_t r = 0; cell >= 0 && r < height; ++r) {
+                drawn.rows[r] |= rows_[static_cast<std::size_t>(cell) * height + r];
+            }
+        }
+        return drawn;
+    }
+
+    // The glyph's bytes as the exported code lays them out.
+    Bytes BytesOf(const Glyph& glyph) const
+    {
+        Bytes bytes;
+        for (std::uint16_t row : glyph) {
+            bytes.push_back(static_cast<std::uint8_t>(row >> 8));
+            if (size_.RowBytes() == 2) {
+                bytes.push_back(static_cast<std::uint8_t>(row & 0xFF));
+            }
+        }
+        return bytes;
+    }
+
+    // What the driver prints for a frame: the end x, then '#' and '.' rows.
+    std::string Frame(int width, int height, int x, int y, const std::u32string& text) const
+    {
+        std::vector<std::string> rows(
+            static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+        for (char32_t ch : text) {
+            const Drawn drawn = Of(ch);
+            for (int r = 0; r < size_.height; ++r) {
+                for (int c = 0; c < size_.width; ++c) {
+                    const int px = x + c;
+                    const int py = y + r;
+                    if ((drawn.rows[static_cast<std::size_t>(r)] & 0x8000U >> c) != 0 && px >= 0 && px < width
+                        && py >= 0 && py < height) {
+                        rows[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = '#';
+                    }
+                }
+            }
+            x += drawn.width;
+        }
+        std::string out = std::to_string(x) + "\n";
+        for (const auto& row : rows) {
+            out += row + "\n";
+        }
+        return out;
+    }
+
+private:
+    Size size_;
+    hangul::Typeface typeface_;
+    bool latin_;
+    std::vector<std::uint16_t> rows_; // cell after cell, height rows each
+};
+
+std::string HexOf(const Bytes& bytes)
+{
+    std::string text;
+    char digits[3];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        text += digits;
+    }
+    return text;
+}
+
+std::uint32_t Crc32(const Bytes& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) != 0 ? crc >> 1 ^ 0xEDB88320U : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+// A program on PATH, or "" when there is none.
+std::string FindProgram(const std::string& name)
+{
+    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(path, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    return "";
+}
+
+// The code points the driver's glyphs mode prints, in its order.
+std::vector<char32_t> DriverCodePoints()
+{
+    std::vector<char32_t> codes;
+    const std::vector<std::pair<char32_t, char32_t>> runs {{0xAC00, 0xD7A3}, {0x20, 0x7E}, {0x3131, 0x3163}, {0, 0},
+        {0x1F, 0x1F}, {0x7F, 0x7F}, {0x3130, 0x3130}, {0x3164, 0x3164}, {0xABFF, 0xABFF}, {0xD7A4, 0xD7A4},
+        {0xFFFD, 0xFFFD}, {0x10000, 0x10000}, {0x1AC00, 0x1AC00}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const auto& [first, last] : runs) {
+        for (char32_t cp = first;; ++cp) {
+            codes.push_back(cp);
+            if (cp == last) {
+                break;
+            }
+        }
+    }
+    return codes;
+}
+
+std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class CExport : public ::testing::Test {
+protected:
+    // The sample at this size, as a full-size or reduced font file.
+    std::string SampleFont(Size size)
+    {
+        const std::string full = dir.Path("sample16x16.fnt");
+        if (!testsupport::Exists(full)) {
+            EXPECT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
+        }
+        if (size.width == 16 && size.height == 16) {
+            return full;
+        }
+        const std::string reduced = dir.Path("sample" + size.Name() + ".fnt");
+        EXPECT_EQ(
+            RunProgram(Pixpare, {full, reduced, std::to_string(size.width), std::to_string(size.height)}).status, 0);
+        return reduced;
+    }
+
+    // Exports the font as dir/NAME.c and NAME.h.
+    void Export(const std::string& font, Size size, const std::string& name, const std::vector<std::string>& more = {})
+    {
+        const auto run
+            = RunProgram(Hanfont, Join({"c", font, "--size", size.Name(), "-o", dir.Path(name + ".c")}, more));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+
+    // Compiles the driver (or another program) with the export; the path of
+    // the program.
+    std::string Build(const std::string& compiler, const std::vector<std::string>& flags, const std::string& name,
+        const std::string& program, const std::string& main = Driver)
+    {
+        const std::string out = dir.Path(program);
+        const auto run = RunProgram(compiler,
+            Join(flags,
+                {"-I", dir.Path(""), "-DEXPORT_NAME=" + name, "-DEXPORT_HEADER=\"" + name + ".h\"", main,
+                    dir.Path(name + ".c"), "-o", out}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "warnings";
+        return out;
+    }
+
+    // The driver built as C99 with the font exported as han.c.
+    std::string DriverFor(const std::string& font, Size size)
+    {
+        Export(font, size, "han");
+        return Build(CCompiler, CFlags, "han", "driver");
+    }
+
+    ScratchDir dir;
+};
+
+class CExportSizes : public CExport, public ::testing::WithParamInterface<Size> { };
+
+TEST_P(CExportSizes, ComposesEverySyllableAsTheLayoutDoesInCAndCxx)
+{
+    const Size size = GetParam();
+    const std::string font = SampleFont(size);
+    const std::string name = "sample" + std::to_string(size.width) + "_" + std::to_string(size.height);
+    Export(font, size, name);
+    const Reference reference(font, size);
+    std::string expected;
+    for (char32_t cp : DriverCodePoints()) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%04lX %d ", static_cast<unsigned long>(cp), reference.Has(cp) ? 1 : 0);
+        expected += head + HexOf(reference.BytesOf(reference.Of(cp).rows)) + "\n";
+    }
+    for (const auto& [compiler, flags] : {std::pair {CCompiler, CFlags}, std::pair {CxxCompiler, CxxFlags}}) {
+        const auto run = RunProgram(Build(compiler, flags, name, "driver"), {"glyphs"});
+        ASSERT_EQ(run.status, 0) << compiler;
+        EXPECT_EQ(run.out, expected) << compiler;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CExportSizes, ::testing::Values(Size {16, 16}, Size {10, 12}, Size {8, 14}),
+    [](const auto& info) { return info.param.Name(); });
+
+TEST_F(CExport, DrawsAsHanfontTextDoesAndClipsAtEveryEdge)
+{
+    const Size size {10, 12};
+    const std::string font = SampleFont(size);
+    const std::string driver = DriverFor(font, size);
+    const Reference reference(font, size);
+    const int width = static_cast<int>(LineCodes.size()) * size.width;
+
+    const auto text = RunProgram(Hanfont, {"text", font, "--size", size.Name(), "--ascii", Line});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* mode : {"draw", "pixels"}) {
+        const auto drawn = RunProgram(driver, {mode, std::to_string(width), "12", "0", "0", Line});
+        EXPECT_EQ(drawn.out, std::to_string(width) + "\n" + text.out) << mode;
+    }
+
+    // A frame smaller than the line, the line over each edge in turn.
+    struct Case {
+        int x, y;
+    };
+    const int frameWidth = 33;
+    const int frameHeight = 9;
+    for (const Case& at : {Case {-4, 0}, Case {-15, -5}, Case {20, 3}, Case {2, -7}, Case {5, 4}, Case {-40, -11},
+             Case {33, 0}, Case {0, 9}, Case {-70, 0}}) {
+        const std::vector<std::string> args {
+            std::to_string(frameWidth), std::to_string(frameHeight), std::to_string(at.x), std::to_string(at.y), Line};
+        const std::string expected = reference.Frame(frameWidth, frameHeight, at.x, at.y, LineCodes);
+        EXPECT_EQ(RunProgram(driver, Join({"draw"}, args)).out, expected) << at.x << "," << at.y;
+        EXPECT_EQ(RunProgram(driver, Join({"pixels"}, args)).out, expected) << at.x << "," << at.y;
+    }
+}
+
+TEST_F(CExport, DrawsAHollowBoxForEachBadUtf8Sequence)
+{
+    const Size size {10, 12};
+    const std::string font = SampleFont(size);
+    const std::string driver = DriverFor(font, size);
+    const Reference reference(font, size);
+    const char32_t Box = 0xFFFD; // any character the font has no glyph for
+    struct Case {
+        std::string utf8;
+        std::u32string drawn;
+    };
+    const std::vector<Case> cases {
+        {"가\xFF나", {U'가', Box, U'나'}}, // a byte that starts nothing
+        {"가\xE2\x82 나", {U'가', Box, U' ', U'나'}}, // cut short: one box for both bytes
+        {"\xED\xA0\x80", {Box, Box, Box}}, // a surrogate: ED cannot go on with A0
+        {"\xC0\xAF", {Box, Box}}, // overlong
+        {"\xF0\x9F\x98\x80가", {Box, U'가'}}, // valid, past the font: one box
+        {"\xF4\x90\x80\x80", {Box, Box, Box, Box}}, // past U+10FFFF
+        {"\x80\xBF", {Box, Box}}, // stray continuation bytes
+        {"\xEA\xB0", {Box}}, // cut short by the end
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(driver, {"draw", "100", "12", "0", "0", c.utf8});
+        EXPECT_EQ(run.out, reference.Frame(100, 12, 0, 0, c.drawn)) << testing::PrintToString(c.utf8);
+    }
+}
+
+TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
+{
+    const Size size {16, 16};
+    const std::string font = SampleFont(size);
+    Export(font, size, "latin", {"--latin", SampleAscii});
+    const std::string driver = Build(CCompiler, CFlags, "latin", "driver");
+    const Reference reference(font, size, SampleAscii);
+    const Bytes header = ReadFile(dir.Path("latin.h"));
+    EXPECT_NE(std::string(header.begin(), header.end()).find("   Latin glyphs from: unifont-ascii.hex.\n"),
+        std::string::npos);
+
+    std::string expected;
+    for (char32_t cp : DriverCodePoints()) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%04lX %d ", static_cast<unsigned long>(cp), reference.Has(cp) ? 1 : 0);
+        expected += head + HexOf(reference.BytesOf(reference.Of(cp).rows)) + "\n";
+    }
+    EXPECT_EQ(RunProgram(driver, {"glyphs"}).out, expected);
+
+    // Mixed text as hanfont text draws it; the pen moves 8 for each Latin
+    // glyph of the sample, 16 for the rest.
+    const std::string mixed = "온도 23.5 C, ㅋㅋ";
+    const auto text = RunProgram(Hanfont, {"text", font, "--latin", SampleAscii, "--ascii", mixed});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const int width = 4 * 16 + 9 * 8;
+    ASSERT_EQ(text.out.find('\n'), static_cast<std::size_t>(width));
+    for (const char* mode : {"draw", "pixels"}) {
+        EXPECT_EQ(RunProgram(driver, {mode, std::to_string(width), "16", "0", "0", mixed}).out,
+            std::to_string(width) + "\n" + text.out)
+            << mode;
+    }
+    EXPECT_EQ(RunProgram(driver, {"draw", "50", "10", "-7", "-3", mixed}).out,
+        reference.Frame(50, 10, -7, -3, U"온도 23.5 C, ㅋㅋ"));
+}
+
+TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
+{
+    const std::string font = SampleFont({10, 12});
+    // The name comes from the output's base name.
+    Export(font, {10, 12}, "hangul_small", {"--copyright", "Sample (c) its authors, GPL-2.0-or-later"});
+    const Bytes header = ReadFile(dir.Path("hangul_small.h"));
+    const std::string text(header.begin(), header.end());
+    const std::string api = R"(#define hangul_small_WIDTH      10   /* glyph width in pixels */
+#define hangul_small_HEIGHT     12
+#define hangul_small_ROW_BYTES  2   /* 1 when W <= 8, else 2 */
+#define hangul_small_GLYPH_BYTES (hangul_small_HEIGHT * hangul_small_ROW_BYTES)
+/* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
+   Returns 1 for a Hangul syllable U+AC00..U+D7A3 or U+0020, else 0 and a hollow box. */
+int hangul_small_glyph(uint32_t code_point, uint8_t glyph[hangul_small_GLYPH_BYTES]);
+/* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
+   frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
+   the edges; invalid UTF-8 draws a hollow box per bad sequence. Returns the x after the last glyph. */
+int hangul_small_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8);
+/* The same, through a callback for displays without a frame buffer (u8g2, Adafruit GFX, TFT_eSPI). */
+int hangul_small_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
+                     void *context);
+)";
+    EXPECT_NE(text.find(api), std::string::npos) << text;
+    for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
+        const Bytes bytes = ReadFile(dir.Path(file));
+        const std::string start(
+            bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(bytes.size(), 600)));
+        EXPECT_NE(start.find("Source font: sample10x12.fnt, 10x12 pixels."), std::string::npos) << file;
+        EXPECT_NE(start.find("Font copyright: Sample (c) its authors, GPL-2.0-or-later"), std::string::npos) << file;
+        EXPECT_NE(start.find("The generated code may be used without restriction"), std::string::npos) << file;
+    }
+    // --name overrides the base name; the source includes its own header.
+    Export(font, {10, 12}, "other", {"--name", "k10"});
+    const auto run = RunProgram(CCompiler, Join(CFlags, {"-c", dir.Path("other.c"), "-o", dir.Path("other.o")}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Bytes source = ReadFile(dir.Path("other.c"));
+    EXPECT_NE(std::string(source.begin(), source.end()).find("int k10_glyph(uint32_t code_point"), std::string::npos);
+}
+
+TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
+{
+    const std::string font = SampleFont({16, 16});
+    const std::string out = dir.Path("out/han.c");
+    std::filesystem::create_directory(dir.Path("out"));
+    const std::string tail = " is not a C identifier (letters, digits and _, not first a digit, not a C keyword)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases {
+        {{"--name", "9lives", "-o", out}, "hanfont: '9lives'" + tail},
+        {{"--name", "a-b", "-o", out}, "hanfont: 'a-b'" + tail},
+        {{"--name", "", "-o", out}, "hanfont: ''" + tail},
+        {{"--name", "int", "-o", out}, "hanfont: 'int'" + tail},
+        {{"--name", "_Bool", "-o", out}, "hanfont: '_Bool'" + tail},
+        {{"-o", dir.Path("out/10x12.c")},
+            "hanfont: '10x12' is not a C identifier; give one with --name (letters, digits and _, not first a digit, "
+            "not a C keyword): "
+                + dir.Path("out/10x12.c") + "\n"},
+        {{"-o", dir.Path("out/han.txt")},
+            "hanfont: the output of c is a NAME.c file: " + dir.Path("out/han.txt") + "\n"},
+        {{"--copyright", "a */ b", "-o", out}, "hanfont: --copyright text cannot hold */ (it goes into a C comment)\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Hanfont, Join({"c", font}, c.args));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
+    }
+    // Latin glyphs 8 pixels wide cannot go into a cell of 7.
+    const std::string narrow = dir.Path("narrow.fnt");
+    ASSERT_EQ(RunProgram(Pixpare, {font, narrow, "7", "16"}).status, 0);
+    const auto wide = RunProgram(Hanfont, {"c", narrow, "--size", "7x16", "--latin", SampleAscii, "-o", out});
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(
+        wide.err, "hanfont: Latin glyph U+0020 is 8 pixels wide, wider than the 7-pixel cell: " + SampleAscii + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
+
+    const auto noOutput = RunProgram(Hanfont, {"c", font});
+    EXPECT_EQ(noOutput.status, 1);
+    EXPECT_EQ(noOutput.err.substr(0, noOutput.err.find('\n') + 1), "hanfont: c needs -o NAME.c and takes no --scale\n");
+    const auto notForBdf = RunProgram(Hanfont, {"bdf", font, "--name", "x", "-o", dir.Path("out/x.bdf")});
+    EXPECT_EQ(notForBdf.status, 1);
+    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name goes with c\n");
+}
+
+TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)
+{
+    const std::string font = SampleFont({16, 16});
+    // A folder where the header would go: the header cannot be written.
+    std::filesystem::create_directory(dir.Path("han.h"));
+    const std::string expected = "hanfont: cannot create C header (Is a directory): " + dir.Path("han.h") + "\n";
+
+    auto run = RunProgram(Hanfont, {"c", font, "-o", dir.Path("han.c")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, expected);
+    EXPECT_FALSE(testsupport::Exists(dir.Path("han.c")));
+
+    const Bytes old {'o', 'l', 'd', '\n'};
+    WriteFile(dir.Path("han.c"), old);
+    run = RunProgram(Hanfont, {"c", font, "-o", dir.Path("han.c")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(ReadFile(dir.Path("han.c")), old);
+}
+
+TEST_F(CExport, ExampleDrawsALineIntoA128x64Frame)
+{
+    const Size size {10, 12};
+    const std::string font = SampleFont(size);
+    Export(font, size, "hangul");
+    const std::string example = Build(CCompiler, CFlags, "hangul", "example", Example);
+    const auto run = RunProgram(example, {});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The example draws the line at (4, 4).
+    const auto text = RunProgram(Hanfont, {"text", font, "--size", size.Name(), "--ascii", Line});
+    std::vector<std::string> frame(64, std::string(128, '.'));
+    std::istringstream lines(text.out);
+    int y = 4;
+    for (std::string line; std::getline(lines, line); ++y) {
+        frame[static_cast<std::size_t>(y)].replace(4, line.size(), line);
+    }
+    std::string expected;
+    for (const auto& row : frame) {
+        expected += row + "\n";
+    }
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(CExport, ComposesOnAnEmulatedAtmega328pAsOnTheHost)
+{
+    const std::string avrGcc = FindProgram("avr-gcc");
+    const std::string simavr = FindProgram("simavr");
+    if (avrGcc.empty() || simavr.empty()) {
+        GTEST_SKIP() << "needs avr-gcc and simavr (Debian packages gcc-avr, avr-libc, simavr)";
+    }
+    const Size size {10, 12};
+    const std::string font = SampleFont(size);
+    Export(font, size, "sample");
+    const std::vector<std::string> avrFlags {
+        "-mmcu=atmega328p", "-DF_CPU=16000000UL", "-Os", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror"};
+    const auto compile
+        = RunProgram(avrGcc, Join(avrFlags, {"-Wconversion", "-c", dir.Path("sample.c"), "-o", dir.Path("sample.o")}));
+    ASSERT_EQ(compile.status, 0) << compile.err;
+    EXPECT_EQ(compile.err, "") << "warnings";
+    const auto link = RunProgram(avrGcc,
+        Join(avrFlags,
+            {"-I", dir.Path(""), "-DEXPORT_NAME=sample", "-DEXPORT_HEADER=\"sample.h\"", Firmware, dir.Path("sample.o"),
+                "-o", dir.Path("firmware.elf")}));
+    ASSERT_EQ(link.status, 0) << link.err;
+
+    const auto run = RunProgram(
+        "/usr/bin/timeout", {"60", simavr, "-m", "atmega328p", "-f", "16000000", dir.Path("firmware.elf")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // simavr prints what the UART sends on standard error, a line at a time.
+    const std::string uart = run.out + run.err;
+
+    const Reference reference(font, size);
+    Bytes all;
+    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+        const Bytes bytes = reference.BytesOf(reference.Of(cp).rows);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", Crc32(all));
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(uart, found, std::regex("checksum ([0-9a-f]{8})"))) << uart;
+    EXPECT_EQ(found[1].str(), checksum);
+    EXPECT_NE(uart.find("composed 11172"), std::string::npos) << uart;
+    EXPECT_TRUE(std::regex_search(uart, std::regex("cycles per glyph [0-9]+ slowest [0-9]+"))) << uart;
+}
+
+} // namespace
