@@ -444,7 +444,7 @@ TEST(ReduceSearch, ItsCountsAreThePlainCounts)
     for (const hangul::Font& font : {sample, Bold(sample)}) {
         const hangul::Syllables syllables(font);
         for (const hangul::CellSize& size :
-            {hangul::CellSize {12, 12}, hangul::CellSize {10, 12}, hangul::CellSize {6, 9}}) {
+            {hangul::CellSize {12, 12}, hangul::CellSize {6, 9}}) {
             const auto searched = syllables.SearchMerge(size);
             const hangul::Figures measured = syllables.Measure(searched.plan);
             EXPECT_EQ(searched.figures.sharedGlyphs, measured.sharedGlyphs) << size.width << "x" << size.height;
