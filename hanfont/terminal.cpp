@@ -1,8 +1,11 @@
 #include "hanfont/terminal.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "hanfont/platform.hpp"
+
+#include "hangul/font.hpp"
 
 namespace hanfont {
 
@@ -11,6 +14,13 @@ namespace {
 constexpr int DefaultColumns = 80;
 
 } // namespace
+
+void Print(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        throw hangul::Failure("cannot write to standard output", "");
+    }
+}
 
 int TerminalColumns()
 {

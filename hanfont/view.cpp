@@ -1,6 +1,5 @@
 // sheet and text: a font's cells or composed text, as a PNG or in the
 // terminal.
-#include <cstdio>
 #include <string>
 
 #include "hanfont/commands.hpp"
@@ -15,13 +14,6 @@ namespace {
 
 constexpr int PngScale = 4;
 constexpr int TerminalScale = 1;
-
-void Print(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        throw hangul::Failure("cannot write to standard output", "");
-    }
-}
 
 int ScaleOf(const Request& request)
 {
