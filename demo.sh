@@ -3,7 +3,8 @@
 # 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
 # sheets of all three fonts, export the 16x16 one with its ASCII
 # companion as BDF and OpenType bitmap fonts, and the 10x12 one as C, which
-# an example draws into a frame buffer.
+# an example draws into a frame buffer; then the sample at 12x12 decimated
+# and merged, and the sizes PNG.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -49,3 +50,15 @@ if command -v cc > /dev/null; then
 else
   echo "no C compiler (cc): the example examples/hangul_frame.c is not built"
 fi
+
+# Reduced to 12x12 two ways: pixpare's decimation drops rows and columns,
+# hanfont's merge ORs runs of them chosen for the font.
+pangram="다람쥐 헌 쳇바퀴에 타고파"
+"$build/pixpare/pixpare" "$out/unifont16x16.fnt" "$out/unifont12x12.fnt" 12 12 < /dev/null > /dev/null
+"$build/hanfont/hanfont" reduce samples/unifont16.iyg 12x12 -o "$out/merged12x12.fnt" --report
+echo "12x12 decimated (pixpare):"
+"$build/hanfont/hanfont" text "$out/unifont12x12.fnt" --size 12x12 "$pangram"
+echo "12x12 merged (hanfont reduce):"
+"$build/hanfont/hanfont" text "$out/merged12x12.fnt" --size 12x12 "$pangram"
+"$build/hanfont/hanfont" sizes samples/unifont16.iyg -o "$out/sizes.png"
+echo "Both ways at every size: $out/sizes.png"

@@ -135,3 +135,8 @@ if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command 
 else
   echo "hanfont c on ATmega328P: skipped (needs avr-gcc, avr-size and simavr)"
 fi
+# The merge search: the median wall time of 5 runs.
+printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" \
+  "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
+printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" \
+  "$(median_seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"

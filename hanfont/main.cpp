@@ -38,6 +38,10 @@ void Run(const hanfont::Request& request)
         return hanfont::RunDerive(request);
     case Command::C:
         return hanfont::RunC(request);
+    case Command::Reduce:
+        return hanfont::RunReduce(request);
+    case Command::Sizes:
+        return hanfont::RunSizes(request);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <iterator>
 #include <vector>
 
 #include "hanfont/version.hpp"
@@ -16,21 +17,27 @@ namespace hanfont {
 
 namespace {
 
+constexpr std::size_t Unbounded = SIZE_MAX;
+
 struct CommandName {
     const char* name;
     Command command;
-    std::size_t operands; // FONT, and TEXT for text
+    std::size_t operands; // FONT, and TEXT for text or WxH for reduce
+    std::size_t most;
+    const char* missing; // what a missing second operand is
 };
 
-constexpr std::array<CommandName, 8> Commands {{
-    {"sheet", Command::Sheet, 1},
-    {"text", Command::Text, 2},
-    {"bdf", Command::Bdf, 1},
-    {"otb", Command::Otb, 1},
-    {"import", Command::Import, 1},
-    {"convert", Command::Convert, 1},
-    {"derive", Command::Derive, 1},
-    {"c", Command::C, 1},
+constexpr std::array<CommandName, 10> Commands {{
+    {"sheet", Command::Sheet, 1, 1, ""},
+    {"text", Command::Text, 2, 2, "no text given"},
+    {"bdf", Command::Bdf, 1, 1, ""},
+    {"otb", Command::Otb, 1, 1, ""},
+    {"import", Command::Import, 1, 1, ""},
+    {"convert", Command::Convert, 1, 1, ""},
+    {"derive", Command::Derive, 1, 1, ""},
+    {"c", Command::C, 1, 1, ""},
+    {"reduce", Command::Reduce, 2, 2, "no size given"},
+    {"sizes", Command::Sizes, 1, Unbounded, ""},
 }};
 
 struct FormatName {
@@ -53,6 +60,8 @@ const char* const Usage
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
       "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
+      "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+      "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
       "       hanfont --help | --version\n";
 
 const char* const Help = "\n"
@@ -68,6 +77,9 @@ const char* const Help = "\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
+                         "  reduce        a font reduced to WxH (each from 1 to 16) in pixpare's format\n"
+                         "  sizes         for each size, how many syllables share a glyph after decimation\n"
+                         "                and after merging; with -o, TEXT at each size both ways as a PNG\n"
                          "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
                          "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
                          "  --family NAME  the exported font's family (default from FONT's file name)\n"
@@ -76,10 +88,14 @@ const char* const Help = "\n"
                          "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
                          "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
                          "                (import, derive: full for 16x16 cells, else reduced)\n"
-                         "  --report      derive prints how well the cells compose the syllables back\n"
+                         "  --report      derive prints how well the cells compose the syllables back;\n"
+                         "                reduce prints the runs, shared glyphs, fused gaps and lost strokes\n"
+                         "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
+                         "                decimate: keep rows and columns as pixpare does\n"
+                         "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text), a BDF or OpenType font (bdf, otb),\n"
-                         "                a font (import, convert, derive) or C files (c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
+                         "                otb), a font (import, convert, derive, reduce) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -96,6 +112,26 @@ const char* const Help = "\n"
         std::exit(EXIT_FAILURE);
     }
     std::exit(EXIT_SUCCESS);
+}
+
+hangul::CellSize ParseSize(const std::string& text)
+{
+    const auto size = hangul::ParseCellSize(text);
+    if (!size) {
+        UsageError("invalid size '" + text + "' (WxH, each from 1 to 16)");
+    }
+    return *size;
+}
+
+hangul::Method ParseMethod(const std::string& text)
+{
+    if (text == "merge") {
+        return hangul::Method::Merge;
+    }
+    if (text == "decimate") {
+        return hangul::Method::Decimate;
+    }
+    UsageError("invalid method '" + text + "' (merge or decimate)");
 }
 
 int ParseScale(const std::string& text)
@@ -250,6 +286,39 @@ void CheckFontWriting(const Request& request)
     }
 }
 
+// reduce and sizes: a full-size font in, the sizes as operands.
+void CheckReducing(const Request& request)
+{
+    const bool reduce = request.command == Command::Reduce;
+    if (!reduce && request.command != Command::Sizes) {
+        if (request.method) {
+            UsageError("--method goes with reduce");
+        }
+        if (request.shown) {
+            UsageError("--text goes with sizes");
+        }
+        return;
+    }
+    if (request.size) {
+        UsageError(std::string(reduce ? "reduce" : "sizes") + " reads a 16x16 or IYAGI font; it takes no --size");
+    }
+    if (reduce && request.output.empty()) {
+        UsageError("reduce needs -o OUT");
+    }
+    if (reduce && request.scale) {
+        UsageError("reduce takes no --scale");
+    }
+    if (request.shown && reduce) {
+        UsageError("--text goes with sizes");
+    }
+    if (!reduce && request.output.empty() && (request.scale || request.shown)) {
+        UsageError("--scale and --text draw the PNG of sizes; they go with -o");
+    }
+    if (!reduce && (request.method || request.report)) {
+        UsageError("sizes takes no --method or --report; it shows both methods");
+    }
+}
+
 void CheckCombinations(const Request& request)
 {
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
@@ -287,23 +356,34 @@ void CheckCombinations(const Request& request)
         if (request.scale || request.size) {
             UsageError("derive takes no --scale or --size; the cells have the font's own size");
         }
-    } else if (request.report) {
-        UsageError("--report goes with derive");
+    } else if (request.report && request.command != Command::Reduce && request.command != Command::Sizes) {
+        UsageError("--report goes with derive and reduce");
     }
+    CheckReducing(request);
 }
 
 } // namespace
 
 Request ParseArguments(int argc, char* argv[])
 {
-    enum { ScaleOption = 1000, ToOption, ReportOption, FamilyOption, CopyrightOption, NameOption };
+    enum {
+        ScaleOption = 1000,
+        ToOption,
+        ReportOption,
+        FamilyOption,
+        CopyrightOption,
+        NameOption,
+        MethodOption,
+        TextOption
+    };
     const option options[] = {{"size", required_argument, nullptr, 's'},
         {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
         {"report", no_argument, nullptr, ReportOption}, {"ascii", no_argument, nullptr, 'a'},
         {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
         {"family", required_argument, nullptr, FamilyOption},
         {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
-        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'},
+        {"method", required_argument, nullptr, MethodOption}, {"text", required_argument, nullptr, TextOption}, {}};
     Request request;
     std::vector<std::string> words;
     opterr = 0;
@@ -320,10 +400,13 @@ Request ParseArguments(int argc, char* argv[])
             words.emplace_back(optarg);
             break;
         case 's':
-            request.size = hangul::ParseCellSize(optarg);
-            if (!request.size) {
-                UsageError(std::string("invalid size '") + optarg + "' (WxH, each from 1 to 16)");
-            }
+            request.size = ParseSize(optarg);
+            break;
+        case MethodOption:
+            request.method = ParseMethod(optarg);
+            break;
+        case TextOption:
+            request.shown = optarg;
             break;
         case ScaleOption:
             request.scale = ParseScale(optarg);
@@ -376,14 +459,17 @@ Request ParseArguments(int argc, char* argv[])
         UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
     }
     if (operands < command.operands) {
-        UsageError("no text given");
+        UsageError(command.missing);
     }
-    if (operands > command.operands) {
+    if (operands > command.most) {
         UsageError("too many arguments");
     }
     request.font = words[1];
     if (command.command == Command::Text) {
         request.text = words[2];
+    }
+    if (command.command == Command::Reduce || command.command == Command::Sizes) {
+        std::transform(words.begin() + 2, words.end(), std::back_inserter(request.sizes), ParseSize);
     }
     CheckCombinations(request);
     return request;

@@ -4,14 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/reduce.hpp"
 
 namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C, Reduce, Sizes };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
@@ -34,6 +36,9 @@ struct Request {
     std::optional<FontFormat> to;
     bool report = false;
     std::optional<std::string> name; // c: the C identifier the exported names start with
+    std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
+    std::optional<hangul::Method> method;
+    std::optional<std::string> shown; // sizes --text
 };
 
 // Parses the arguments; prints help or the version and exits, or prints the

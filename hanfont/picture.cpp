@@ -198,6 +198,37 @@ std::vector<SetSpan> SetSpans()
     return spans;
 }
 
+void Canvas::Paste(const Picture& picture, int x, int y)
+{
+    const int bits = picture.BitsPerPixel();
+    int row = y;
+    picture.Draw([&](const std::uint8_t* pixels, std::uint64_t times) {
+        for (std::uint64_t k = 0; k < times; ++k, ++row) {
+            for (std::uint64_t px = 0; px < picture.Width(); ++px) {
+                Set(x + static_cast<int>(px), row, PixelAt(pixels, px, bits));
+            }
+        }
+    });
+}
+
+Picture CanvasPicture(const Canvas& canvas)
+{
+    Picture picture;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        picture.StartBand(1, 1);
+        for (int x = 0; x < canvas.Width();) {
+            const Pixel pixel = canvas.At(x, y);
+            int end = x + 1;
+            while (end < canvas.Width() && canvas.At(end, y) == pixel) {
+                ++end;
+            }
+            picture.AddFill(pixel, static_cast<std::uint64_t>(end - x));
+            x = end;
+        }
+    }
+    return picture;
+}
+
 int WidestGlyph(const Font& font, const std::vector<Glyph>& latin)
 {
     int widest = font.size.width;

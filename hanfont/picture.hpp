@@ -86,6 +86,38 @@ inline Pixel PixelAt(const std::uint8_t* row, std::uint64_t x, int bitsPerPixel)
     return static_cast<Pixel>((row[bit / 8] >> shift) & ((1U << bitsPerPixel) - 1));
 }
 
+// A picture held pixel by pixel, for drawings that place their parts
+// anywhere (sizes); its memory grows with its area, so it is for small ones.
+class Canvas {
+public:
+    Canvas(int width, int height, Pixel fill)
+        : width_(width)
+        , height_(height)
+        , pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
+    {
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
+    void Set(int x, int y, Pixel pixel) { pixels_[Index(x, y)] = pixel; }
+    // Draws picture with its top-left corner at (x, y).
+    void Paste(const Picture& picture, int x, int y);
+
+private:
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
+    int width_;
+    int height_;
+    std::vector<Pixel> pixels_;
+};
+
+// The canvas as a picture to write: a band a pixel row, a fill a run.
+Picture CanvasPicture(const Canvas& canvas);
+
 // UTF-8 text drawn glyph by glyph, each at its width, lines broken at '\n';
 // throws hangul::Failure when the text is not UTF-8.
 Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale);

@@ -82,6 +82,13 @@ void HalfBlocks(const Picture& picture, TextWriter& writer)
 
 } // namespace
 
+void Print(const std::string& text)
+{
+    TextWriter writer(stdout);
+    writer.Put(text);
+    writer.Flush();
+}
+
 int TerminalColumns()
 {
     if (const int columns = WindowColumns(); columns > 0) {

@@ -3,10 +3,14 @@
 #define HANFONT_TERMINAL_HPP
 
 #include <cstdio>
+#include <string>
 
 #include "hanfont/picture.hpp"
 
 namespace hanfont {
+
+// Writes text on standard output; throws hangul::Failure when it cannot.
+void Print(const std::string& text);
 
 // Columns of the terminal on standard output, else $COLUMNS, else 80; at
 // most 65535, the most a terminal reports.

@@ -1,6 +1,5 @@
 // sheet and text: a font's cells or composed text, as a PNG or in the
 // terminal.
-#include <cstdio>
 #include <string>
 
 #include "hanfont/commands.hpp"

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// Reducing a font's 16 x 16 cells to W x H, by decimation (keeping evenly
+// spread rows and columns) or by merging (ORing runs of adjacent rows and
+// columns, the runs chosen for the font), and the figures that tell how well
+// the composed syllables survive it.
+#ifndef HANGUL_REDUCE_HPP
+#define HANGUL_REDUCE_HPP
+
+#include <vector>
+
+#include "hangul/font.hpp"
+
+namespace hangul {
+
+// Source rows or columns first to last, both included.
+struct Span {
+    int first;
+    int last;
+};
+bool operator==(const Span& a, const Span& b);
+
+// Output index i is drawn from runs[i]; the runs cover 0-15 in order.
+using Runs = std::vector<Span>;
+
+enum class Method { Merge, Decimate };
+
+// Merge ORs each run; decimation keeps the last index of each run, and its
+// runs are the ones that end at the kept indices.
+struct Plan {
+    Method method;
+    Runs rows;
+    Runs columns;
+};
+
+// Decimation keeps index k of 16 for a target of n exactly when
+// floor((k + 1) n / 16) > floor(k n / 16).
+Runs DecimationRuns(int n);
+Plan DecimationPlan(const CellSize& size);
+
+// The font's cells reduced by the plan, at the plan's size.
+Font Apply(const Font& font, const Plan& plan);
+
+// Over the 11,172 composed syllables. Every source row and column of a
+// syllable is a line; each source index has an image, the output index of
+// the run it lies in, and the output line of a source line is the output row
+// (or column) at its image.
+// - shared glyphs: syllables whose reduced glyph equals another syllable's.
+// - a lost stroke: a run of ink in a line whose images hold no ink in the
+//   output line (merging never loses one: every ink pixel is ORed in).
+// - a fused gap: a run of background between two ink pixels of a line with
+//   no background pixel in the output line strictly between the images of
+//   those two ink pixels.
+struct Figures {
+    int sharedGlyphs = 0;
+    long fusedGaps = 0;
+    long lostStrokes = 0;
+};
+
+// The syllables of a full-size font, each composed once, and what is
+// measured and searched over them.
+class Syllables {
+public:
+    explicit Syllables(const Font& font);
+
+    Figures Measure(const Plan& plan) const;
+
+    // The merge runs with the fewest shared glyphs that a coordinate search
+    // finds (all row runs for fixed column runs, then all column runs for
+    // fixed row runs, until neither changes, starting from decimation's
+    // runs); ties go to fewer fused gaps, then to even runs (the smaller sum
+    // of squared run lengths), then to the shorter leading runs.
+    // Its figures are the search's own counts (it loses no strokes).
+    struct Searched {
+        Plan plan;
+        Figures figures;
+    };
+    Searched SearchMerge(const CellSize& size) const;
+
+    const std::vector<Rows>& Glyphs() const { return glyphs_; }
+
+private:
+    std::vector<Rows> glyphs_;
+    std::vector<Rows> transposed_; // row c holds source column c, row 0 at bit 15
+};
+
+struct Reduction {
+    Plan plan;
+    Figures figures;
+    Figures decimation;
+    // A merge whose best runs share more glyphs than decimation does gives
+    // way to decimation.
+    bool fellBack = false;
+};
+
+Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method);
+
+} // namespace hangul
+
+#endif
