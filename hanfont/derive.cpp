@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // hanfont derive: the jamo cells of a BDF or .hex font's syllables, written
 // as a full-size, IYAGI or reduced font.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +78,8 @@ void RunDerive(const Request& request)
     if (request.report) {
         PrintReport(derived);
         if (std::fflush(stdout) != 0) {
-            throw hangul::Failure("cannot write the report", "standard output");
+            throw hangul::Failure(
+                std::string("cannot write the report (") + std::strerror(errno) + ")", "standard output");
         }
     }
 }

@@ -420,6 +420,13 @@ TEST_F(ReduceTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + missingFolder, false},
     };
     for (const auto& c : cases) {
+        // Windows has no /dev/full, and its UTF-16 command lines cannot carry
+        // bytes that are not UTF-8.
+        const auto has
+            = [&c](const std::string& arg) { return std::find(c.args.begin(), c.args.end(), arg) != c.args.end(); };
+        if (testsupport::OnWindows && (has("/dev/full") || has("\xff"))) {
+            continue;
+        }
         WriteFile(old, oldBytes);
         const auto outcome = RunProgram(Hanfont, c.args);
         std::string label;
@@ -443,8 +450,7 @@ TEST(ReduceSearch, ItsCountsAreThePlainCounts)
     const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
     for (const hangul::Font& font : {sample, Bold(sample)}) {
         const hangul::Syllables syllables(font);
-        for (const hangul::CellSize& size :
-            {hangul::CellSize {12, 12}, hangul::CellSize {6, 9}}) {
+        for (const hangul::CellSize& size : {hangul::CellSize {12, 12}, hangul::CellSize {6, 9}}) {
             const auto searched = syllables.SearchMerge(size);
             const hangul::Figures measured = syllables.Measure(searched.plan);
             EXPECT_EQ(searched.figures.sharedGlyphs, measured.sharedGlyphs) << size.width << "x" << size.height;
