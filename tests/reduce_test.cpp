@@ -420,6 +420,12 @@ TEST_F(ReduceTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + missingFolder, false},
     };
     for (const auto& c : cases) {
+        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
+        // are not UTF-8 cannot reach the program.
+        const auto unreachable = [](const std::string& arg) { return arg == "/dev/full" || arg == "\xff"; };
+        if (testsupport::OnWindows && std::any_of(c.args.begin(), c.args.end(), unreachable)) {
+            continue;
+        }
         WriteFile(old, oldBytes);
         const auto outcome = RunProgram(Hanfont, c.args);
         std::string label;
@@ -443,8 +449,7 @@ TEST(ReduceSearch, ItsCountsAreThePlainCounts)
     const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
     for (const hangul::Font& font : {sample, Bold(sample)}) {
         const hangul::Syllables syllables(font);
-        for (const hangul::CellSize& size :
-            {hangul::CellSize {12, 12}, hangul::CellSize {6, 9}}) {
+        for (const hangul::CellSize& size : {hangul::CellSize {12, 12}, hangul::CellSize {6, 9}}) {
             const auto searched = syllables.SearchMerge(size);
             const hangul::Figures measured = syllables.Measure(searched.plan);
             EXPECT_EQ(searched.figures.sharedGlyphs, measured.sharedGlyphs) << size.width << "x" << size.height;
