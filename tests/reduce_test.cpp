@@ -420,11 +420,10 @@ TEST_F(ReduceTest, Refusals)
             "hanfont: cannot create PNG (No such file or directory): " + missingFolder, false},
     };
     for (const auto& c : cases) {
-        // Windows has no /dev/full, and its UTF-16 command lines cannot carry
-        // bytes that are not UTF-8.
-        const auto has
-            = [&c](const std::string& arg) { return std::find(c.args.begin(), c.args.end(), arg) != c.args.end(); };
-        if (testsupport::OnWindows && (has("/dev/full") || has("\xff"))) {
+        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
+        // are not UTF-8 cannot reach the program.
+        const auto unreachable = [](const std::string& arg) { return arg == "/dev/full" || arg == "\xff"; };
+        if (testsupport::OnWindows && std::any_of(c.args.begin(), c.args.end(), unreachable)) {
             continue;
         }
         WriteFile(old, oldBytes);

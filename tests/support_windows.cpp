@@ -122,6 +122,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (in.Get() == nullptr) {
         outcome.status = ExecFailed;
+        outcome.err = "cannot open " + stdinPath + ": Windows error " + std::to_string(GetLastError());
         return outcome;
     }
 
@@ -140,6 +141,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
     if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)
         == 0) {
         outcome.status = ExecFailed;
+        outcome.err = "cannot start " + program + ": Windows error " + std::to_string(GetLastError());
         return outcome;
     }
     Handle process(child.hProcess);
