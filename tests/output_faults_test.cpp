@@ -39,30 +39,67 @@ Bytes IyagiFont()
     return data;
 }
 
+enum class Fault { ExistingOutput, OutputIsInput, SymlinkedOutput, DevFull };
+
 struct Writer {
     std::string name;
     std::string program;
     Bytes input; // what the writer reads, a valid input
     std::function<std::vector<std::string>(const std::string& input, const std::string& output)> args;
-    // Standard output when writing the output fails.
-    std::function<std::string(const std::string& input, const std::string& output)> failure;
+    // What the writer prints when writing the output fails.
+    std::function<std::string(const std::string& input, const std::string& output, Fault fault)> failure;
+    bool onStandardError = false; // else on standard output
 };
+
+// hanfont's messages for a font or file of the kind what: it refuses to
+// write over its input before it starts, and names the reason of a failed
+// write (the file size limit gives EFBIG).
+Writer Hanfont(const std::string& name, const std::string& what, const std::vector<std::string>& command,
+    const std::vector<std::string>& options)
+{
+    return {"hanfont " + name, HANFONT_PATH, Pattern(FontBytes, 1),
+        [command, options](const std::string& input, const std::string& output) {
+            std::vector<std::string> args = command;
+            args.push_back(input);
+            args.insert(args.end(), options.begin(), options.end());
+            args.insert(args.end(), {"-o", output});
+            return args;
+        },
+        [what](const std::string&, const std::string& output, Fault fault) -> std::string {
+            switch (fault) {
+            case Fault::OutputIsInput:
+                return "hanfont: output and input are the same file: " + output + "\n";
+            case Fault::DevFull:
+                return "hanfont: cannot write " + what + " (No space left on device): " + output + "\n";
+            case Fault::ExistingOutput:
+            case Fault::SymlinkedOutput:
+                break;
+            }
+            return "hanfont: cannot write " + what + " (File too large): " + output + "\n";
+        },
+        true};
+}
 
 const std::vector<Writer> Writers = {
     {"pixpare", PIXPARE_PATH, Pattern(FontBytes, 1),
         [](const std::string& input, const std::string& output) {
             return std::vector<std::string> {input, output, "10", "12"};
         },
-        [](const std::string&, const std::string& output) {
+        [](const std::string&, const std::string& output, Fault) {
             return "WORKING......\nERROR: [" + output + "] write fail \n";
         }},
     {"glyrelay", GLYRELAY_PATH, IyagiFont(),
         [](const std::string& input, const std::string& output) {
             return std::vector<std::string> {input, output};
         },
-        [](const std::string& input, const std::string& output) {
+        [](const std::string& input, const std::string& output, Fault) {
             return "\nWorking: [" + input + "] font file load.....\n\nError : [" + output + "] file write fail \n";
         }},
+    Hanfont("sheet", "PNG", {"sheet"}, {}),
+    Hanfont("bdf", "BDF font", {"bdf"}, {}),
+    Hanfont("otb", "OpenType font", {"otb"}, {}),
+    Hanfont("convert", "font", {"convert"}, {"--to", "iyagi"}),
+    Hanfont("reduce", "reduced font", {"reduce"}, {"10x12", "--method", "decimate"}),
 };
 
 // The file size limit makes every write past 2,048 bytes fail (EFBIG, with
@@ -73,8 +110,6 @@ testsupport::Outcome RunWithSmallFileLimit(const std::string& program, const std
     shell.insert(shell.end(), args.begin(), args.end());
     return RunProgram("/bin/sh", shell);
 }
-
-enum class Fault { ExistingOutput, OutputIsInput, SymlinkedOutput, DevFull };
 
 struct FaultCase {
     std::string label;
@@ -123,7 +158,9 @@ TEST(OutputFaults, OldBytesStayAndTheFailureIsReported)
             const auto outcome = c.fault == Fault::DevFull ? RunProgram(writer.program, args)
                                                            : RunWithSmallFileLimit(writer.program, args);
             EXPECT_EQ(outcome.status, 1) << label;
-            EXPECT_EQ(outcome.out, writer.failure(input, output)) << label;
+            const std::string expected = writer.failure(input, output, c.fault);
+            EXPECT_EQ(writer.onStandardError ? outcome.err : outcome.out, expected) << label;
+            EXPECT_EQ(writer.onStandardError ? outcome.out : outcome.err, "") << label;
 
             EXPECT_EQ(ReadFile(input), writer.input) << label;
             EXPECT_EQ(ReadFile(target), previous) << label;
