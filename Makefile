@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Convenience front end to the CMake build.
 BUILD ?= build
 CMAKE_FLAGS ?=

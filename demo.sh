@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
 # 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
 # sheets of all three fonts, export the 16x16 one with its ASCII

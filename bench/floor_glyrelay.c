@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least work glyrelay's job needs, for comparison only: read the used
  * part of the IYAGI font in one go, check the header, drop the padding,
  * blank the first cell of every set, print the same lines, and replace DEST

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least work pixpare's job needs, for comparison only: read the font,
  * reduce every cell through per-byte tables, print the same lines, and
  * replace SAVEFILE whole through a temporary file. No checks beyond what

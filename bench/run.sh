@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # pixpare and glyrelay: instruction counts under callgrind, each beside its
 # floor, a minimal static C program doing the same job (bench/floor_*.c).
 # Usage: bench/run.sh [BUILD]   (default build; run `make` first)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyrelay: converts an IYAGI Hangul font into a plain full-size font of
 // 360 cells, dropping IYAGI's padding cells and blanking the first cell of
 // every glyph set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hanfont/bdf.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export of a font as BDF 2.1: the syllables, the compatibility jamo, the
 // space or the Latin glyphs, and the hollow box as the default character.
 #ifndef HANFONT_BDF_HPP

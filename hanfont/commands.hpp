@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One function a command, each in the file of the format it writes.
 #ifndef HANFONT_COMMANDS_HPP
 #define HANFONT_COMMANDS_HPP

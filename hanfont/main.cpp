@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanfont: the front end for Hangul fonts of the 8 x 4 x 4 family: looks at
 // them and takes them to other tools.
 #include <cstdio>

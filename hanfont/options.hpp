@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanfont's command line: the command, its operands and options, parsed once.
 #ifndef HANFONT_OPTIONS_HPP
 #define HANFONT_OPTIONS_HPP

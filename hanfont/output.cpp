@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hanfont/output.hpp"
 
 #include <cerrno>

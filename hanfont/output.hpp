@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way hanfont writes a file: whole or not at all.
 #ifndef HANFONT_OUTPUT_HPP
 #define HANFONT_OUTPUT_HPP

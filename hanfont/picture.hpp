@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of glyphs: composed text lines and font sheets. A picture is held
 // as bands of glyphs and fills, not as pixels: its rows are drawn one at a
 // time, packed, when it is written, so memory does not grow with its area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures as PNG files: palette images of two bits a pixel, or one when a
 // picture has only ink and background.
 #ifndef HANFONT_PNG_HPP

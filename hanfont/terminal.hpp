@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing in the terminal: pictures as text, and the terminal's width.
 #ifndef HANFONT_TERMINAL_HPP
 #define HANFONT_TERMINAL_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sheet and text: a font's cells or composed text, as a PNG or in the
 // terminal.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hangul/font.hpp"
 
 #include <algorithm>

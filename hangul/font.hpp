@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts of the 8 x 4 x 4 family in their three file formats (full-size,
 // IYAGI, reduced), all held as 360 cells of up to 16 x 16 pixels.
 #ifndef HANGUL_FONT_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hangul/layout.hpp"
 
 namespace hangul {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 4 x 4 composing layout of a 360-cell Hangul font, its files, and
 // the rules that pick the cells of a syllable.
 #ifndef HANGUL_LAYOUT_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hangul/utf8.hpp"
 
 #include "hangul/font.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 text as code points.
 #ifndef HANGUL_UTF8_HPP
 #define HANGUL_UTF8_HPP

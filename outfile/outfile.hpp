@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files that are written whole or not at all: the bytes go to a new
 // temporary file beside the output, which replaces the output only once
 // every byte reached the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pixpare/file.hpp"
 
 #include <cstddef>

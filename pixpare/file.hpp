@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owner of one buffered binary file stream that remembers its name.
 #ifndef PIXPARE_FILE_HPP
 #define PIXPARE_FILE_HPP

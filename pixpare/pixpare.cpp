@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixpare: reduces every cell of a 16 x 16 Hangul font (360 cells of 32
 // bytes) to Width x Height pixels by keeping an evenly spread subset of the
 // rows and columns, and writes the reduced font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-capacity text holder for file names.
 #ifndef PIXPARE_STRING_HPP
 #define PIXPARE_STRING_HPP

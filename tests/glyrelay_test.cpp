@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of glyrelay on IYAGI fonts built here, every source cell
 // filled with bytes of its own so that a wrong offset shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of hanfont: BDF and OpenType exports read back by
 // FreeType (the BDF also through bdftopcf), checked by fontTools and
 // fontconfig; text against compositions made here from the layout's tables;

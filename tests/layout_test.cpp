@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The composing rules, checked against the layout's own tables written out
 // here by vowel name.
 #include <gtest/gtest.h>

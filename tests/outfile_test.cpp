@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OutputFile: the old output survives every failure, and a committed output
 // replaces it with its mode, through symlinks, but never over a file the
 // user may not write; non-files are written directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every writer against the ways writing its output can fail: the old bytes
 // stay, the exit status is 1 and the message is the writer's own. A new
 // writer is one more row of Writers.

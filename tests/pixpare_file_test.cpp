@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What FileManager and String promise beyond what the whole program shows.
 #include <gtest/gtest.h>
 

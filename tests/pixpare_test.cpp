@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of pixpare: the built program is run on fonts made here,
 // and its output file and standard output are compared byte for byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key wait of pixpare on a real pseudo-terminal.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled sample font: it regenerates byte for byte from Unifont, and it
 // composes Unifont's syllables back well enough.
 #include <gtest/gtest.h>

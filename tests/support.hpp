@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the end-to-end tests: running a built program, and files in a
 // scratch folder of the test's own.
 #ifndef TESTS_SUPPORT_HPP
