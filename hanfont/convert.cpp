@@ -8,6 +8,11 @@
 
 namespace hanfont {
 
+FontFormat DefaultFormat(const hangul::CellSize& size)
+{
+    return hangul::IsFullSize(size) ? FontFormat::Full : FontFormat::Reduced;
+}
+
 void WriteFont(const hangul::Font& font, FontFormat format, const std::string& path)
 {
     // At 16x16 the reduced format is the full-size one.

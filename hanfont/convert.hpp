@@ -9,6 +9,10 @@
 
 namespace hanfont {
 
+// The format a font of this cell size is written in when none is asked for:
+// full-size at 16x16, else reduced.
+FontFormat DefaultFormat(const hangul::CellSize& size);
+
 // Writes the font to path in format, which must hold its cell size; throws
 // hangul::Failure naming path.
 void WriteFont(const hangul::Font& font, FontFormat format, const std::string& path);

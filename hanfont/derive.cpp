@@ -5,12 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "hanfont/commands.hpp"
-#include "hanfont/output.hpp"
+#include "hanfont/convert.hpp"
 #include "hanfont/platform.hpp"
 #include "hangul/derive.hpp"
 
@@ -22,22 +20,21 @@ namespace {
 // reads standard error gets the same lines however loaded the machine is.
 constexpr std::chrono::seconds QuietFor(1);
 
-std::vector<unsigned char> Encode(const hangul::Font& font, std::optional<FontFormat> to)
+// The derived font's size is known only now: refuse a format that cannot
+// hold it, naming the output that would have been written.
+FontFormat FormatFor(const hangul::Font& font, const Request& request)
 {
-    const bool fullSize = font.size.width == hangul::CellSide && font.size.height == hangul::CellSide;
-    switch (to.value_or(fullSize ? FontFormat::Full : FontFormat::Reduced)) {
-    case FontFormat::Iyagi:
-        return hangul::EncodeIyagi(font);
-    case FontFormat::Full:
-        if (!fullSize) {
+    const FontFormat format = request.to.value_or(DefaultFormat(font.size));
+    if (!hangul::IsFullSize(font.size)) {
+        if (format == FontFormat::Full) {
             throw hangul::Failure(
-                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", "");
+                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", request.output);
         }
-        return hangul::EncodeCells(font);
-    case FontFormat::Reduced:
-        return hangul::EncodeCells(font);
+        if (format == FontFormat::Iyagi) {
+            throw hangul::Failure("an IYAGI font is 16x16, not " + hangul::SizeName(font.size), request.output);
+        }
     }
-    return {};
+    return format;
 }
 
 double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
@@ -70,11 +67,7 @@ void RunDerive(const Request& request)
     };
     const hangul::BitmapFont font = hangul::ReadBitmapFont(request.font, hangul::SyllableRange);
     const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
-    try {
-        WriteOutput(request.output, "font", Encode(derived.font, request.to));
-    } catch (const hangul::Failure& failure) {
-        throw hangul::Failure(failure.what(), failure.File().empty() ? request.output : failure.File());
-    }
+    WriteFont(derived.font, FormatFor(derived.font, request), request.output);
     if (request.report) {
         PrintReport(derived);
         if (std::fflush(stdout) != 0) {

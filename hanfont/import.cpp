@@ -97,8 +97,7 @@ hangul::Font ImportSheet(const CellSize& size, const std::string& path, const Sh
 void RunImport(const Request& request)
 {
     const CellSize size = request.size.value_or(CellSize {});
-    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
-    const FontFormat format = request.to.value_or(fullSize ? FontFormat::Full : FontFormat::Reduced);
+    const FontFormat format = request.to.value_or(DefaultFormat(size));
     const hangul::Font font = ImportSheet(
         size, request.font, [&](const std::function<void(int, int)>& accept) { return ReadPng(request.font, accept); });
     WriteFont(font, format, request.output);

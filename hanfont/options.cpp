@@ -275,7 +275,7 @@ void CheckFontWriting(const Request& request)
         UsageError("convert needs --to full, iyagi or reduced");
     }
     const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
-    const bool fullSize = size.width == hangul::CellSide && size.height == hangul::CellSide;
+    const bool fullSize = hangul::IsFullSize(size);
     if (request.to == FontFormat::Full && !fullSize) {
         UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
     }

@@ -157,7 +157,7 @@ Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> 
         = data.size() >= IyagiHeaderLength && std::memcmp(data.data(), IyagiHeader, IyagiHeaderLength) == 0;
     const CellSize wanted = size.value_or(CellSize {});
     if (iyagi) {
-        if (wanted.width != CellSide || wanted.height != CellSide) {
+        if (!IsFullSize(wanted)) {
             throw Failure("an IYAGI font is 16x16, not " + SizeName(wanted), path);
         }
         return FromIyagi(data, path);
@@ -191,7 +191,7 @@ std::vector<unsigned char> EncodeCells(const Font& font)
 
 std::vector<unsigned char> EncodeIyagi(const Font& font)
 {
-    if (font.size.width != CellSide || font.size.height != CellSide) {
+    if (!IsFullSize(font.size)) {
         throw Failure("an IYAGI font is 16x16, not " + SizeName(font.size), "");
     }
     std::vector<unsigned char> data(IyagiFullBytes, 0);

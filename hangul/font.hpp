@@ -35,6 +35,8 @@ struct CellSize {
     int height = CellSide;
 };
 
+constexpr bool IsFullSize(const CellSize& size) { return size.width == CellSide && size.height == CellSide; }
+
 // A decimal number from lowest to highest, digits only and no more of them
 // than highest has.
 std::optional<int> ParseNumber(const std::string& text, int lowest, int highest);
