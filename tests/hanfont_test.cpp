@@ -21,9 +21,12 @@
 #include "hangul/typeface.hpp"
 #include "support.hpp"
 #include "support_freetype.hpp"
+#include "support_png.hpp"
 
 using testsupport::Bytes;
+using testsupport::GrayPicture;
 using testsupport::ReadFile;
+using testsupport::ReadGray;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
 using testsupport::WriteFile;
@@ -114,36 +117,6 @@ protected:
         return path;
     }
 };
-
-// A PNG read back as 8-bit gray.
-struct GrayPicture {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::uint8_t At(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
-    }
-};
-
-GrayPicture ReadGray(const std::string& path)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    GrayPicture picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << image.message;
-        return picture;
-    }
-    image.format = PNG_FORMAT_GRAY;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
-    }
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
-}
 
 #ifdef _WIN32
 // Debian has no FreeType for Windows: the fonts the Windows hanfont exports

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <png.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "hangul/font.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
+#include "support_png.hpp"
 
 using testsupport::Bytes;
 using testsupport::ReadFile;
@@ -346,14 +346,9 @@ TEST_F(ReduceTest, SizesPngShowsBothMethodsAtEverySize)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), 7U);
 
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << image.message;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
-    ASSERT_EQ(image.width, 184U);
-    ASSERT_EQ(image.height, 96U);
+    const testsupport::GrayPicture picture = testsupport::ReadGray(png);
+    ASSERT_EQ(picture.width, 184U);
+    ASSERT_EQ(picture.height, 96U);
 
     // The 12x12 row starts at unit 9 + 18; decimated text at unit 23,
     // merged at 23 + 33 + 2.
@@ -369,10 +364,8 @@ TEST_F(ReduceTest, SizesPngShowsBothMethodsAtEverySize)
             for (int y = 0; y < 24; ++y) {
                 for (int x = 0; x < 24; ++x) {
                     const bool ink = (glyph[static_cast<std::size_t>(y / 2)] & (0x8000 >> (x / 2))) != 0;
-                    const std::size_t at = static_cast<std::size_t>(27 * 2 + y) * image.width
-                        + static_cast<std::size_t>(left * 2 + k * 24 + x);
                     inked += ink ? 1 : 0;
-                    ASSERT_EQ(pixels[at] == 0, ink) << font << " " << x << "," << y;
+                    ASSERT_EQ(picture.At(left * 2 + k * 24 + x, 27 * 2 + y) == 0, ink) << font << " " << x << "," << y;
                 }
             }
         }
