@@ -365,7 +365,12 @@ private:
                 tasks.push_back({first, second});
             }
         }
-        const unsigned threads = std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        const unsigned cores = 1; // WebAssembly without shared memory cannot start a thread
+#else
+        const unsigned cores = std::thread::hardware_concurrency();
+#endif
+        const unsigned threads = std::max(1U, std::min(MostThreads, cores));
         std::vector<Walker> walkers(threads, Walker(*this));
         for (Walker& walker : walkers) {
             walker.best = tried;

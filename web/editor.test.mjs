@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// The editor page in headless chromium, checked against the hanfont program:
+// what the page composes and saves must be what hanfont composes and writes
+// for the same font. HANFONT names the program, EDITOR the single-file page;
+// EDITOR_SCREENSHOT (default: beside the page) where the screenshot goes.
+import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const hanfont = process.env.HANFONT ?? path.join(root, 'build/hanfont/hanfont');
+const editor = process.env.EDITOR ?? path.join(root, 'build-web/hanfont-editor.html');
+const screenshot = process.env.EDITOR_SCREENSHOT ?? path.join(path.dirname(editor), 'editor.png');
+const sample = path.join(root, 'samples/unifont16.iyg');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'hanfont-editor-'));
+
+// The layout as the README gives it: 32 bytes a cell, row r at 2r and 2r + 1.
+const cellBytes = 32;
+const firstVowelCell = 160;
+const vowelSetCells = 22;
+const firstSyllable = 0xac00;
+const syllableCount = 11172;
+
+function chromiumPath() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).stdout.trim();
+    if (found) return found;
+  }
+  return '/usr/bin/chromium';
+}
+
+// Runs hanfont in the scratch folder; returns its standard error and status.
+function run(...args) {
+  const result = spawnSync(hanfont, args, {cwd: scratch, encoding: 'utf8'});
+  return {status: result.status, stderr: result.stderr};
+}
+function runOk(...args) {
+  const result = run(...args);
+  assert.equal(result.status, 0, `hanfont ${args.join(' ')}: ${result.stderr}`);
+}
+const scratchFile = (name) => path.join(scratch, name);
+const read = (name) => fs.readFileSync(scratchFile(name));
+
+// The glyphs of a BDF font hanfont wrote: code point -> rows as 16-bit
+// numbers, column 0 at bit 15.
+function bdfGlyphs(name) {
+  const glyphs = new Map();
+  const lines = read(name).toString('latin1').split('\n');
+  for (let i = 0; i < lines.length; ++i) {
+    if (!lines[i].startsWith('ENCODING ')) continue;
+    const codePoint = Number(lines[i].slice(9));
+    while (lines[i] !== 'BITMAP') ++i;
+    const rows = [];
+    for (++i; lines[i] !== 'ENDCHAR'; ++i) {
+      rows.push(parseInt(lines[i], 16) << (16 - 4 * lines[i].length));
+    }
+    while (rows.length < 16) rows.push(0);
+    glyphs.set(codePoint, rows);
+  }
+  return glyphs;
+}
+
+const syllables = Array.from({length: syllableCount}, (_, i) => firstSyllable + i);
+
+let browser;
+before(async () => {
+  browser = await chromium.launch({executablePath: chromiumPath(), args: ['--no-sandbox']});
+});
+after(async () => {
+  await browser?.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// A fresh page on the editor with the bundled sample, and the errors it
+// reports on its console.
+async function openEditor(t) {
+  const page = await browser.newPage({viewport: {width: 1560, height: 1180}, acceptDownloads: true});
+  const errors = [];
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(pathToFileURL(editor).href);
+  await page.waitForSelector('body[data-ready]');
+  t.diagnostic(`page shows the sample ${(await page.evaluate(() => hanfont.loadedAt)).toFixed(0)} ms after start`);
+  return {page, errors};
+}
+
+const glyphsOf = (page, codePoints, reduced = false) =>
+  page.evaluate(([points, fromReduction]) =>
+    points.map((cp) => (fromReduction ? hanfont.reducedGlyph(cp) : hanfont.glyph(cp))), [codePoints, reduced]);
+const saved = async (page, format) => Buffer.from(await page.evaluate((f) => Array.from(hanfont.save(f)), format));
+
+test('editing a cell through the page composes, saves and undoes as hanfont does', async (t) => {
+  const {page, errors} = await openEditor(t);
+  await page.getByLabel('Open font').setInputFiles(sample);
+  await page.getByText('unifont16.iyg (16x16)').waitFor();
+  runOk('convert', sample, '--to', 'full', '-o', 'sample.fnt');
+  const original = read('sample.fnt');
+  assert.deepEqual(await saved(page, 'full'), original);
+
+  // Vowel ㅏ of set 4 (after initials other than ㄱ and ㅋ, with a final):
+  // the cell with the most syllables.
+  const cell = firstVowelCell + 3 * vowelSetCells + 1;
+  await page.click(`.cell[data-cell="${cell}"]`);
+  const rows = await page.evaluate((i) => hanfont.cell(i), cell);
+  const grid = await page.locator('#grid').boundingBox();
+  const pitch = grid.width / 16;
+  const at = (r, c) => [grid.x + (c + 0.5) * pitch, grid.y + (r + 0.5) * pitch];
+
+  // A drag that sets row 0, columns 0-3 (blank in this cell), then a click
+  // that clears the cell's first ink pixel.
+  assert.equal(rows[0] & 0xf000, 0);
+  await page.mouse.move(...at(0, 0));
+  await page.mouse.down();
+  await page.mouse.move(...at(0, 2), {steps: 4});
+  await page.mouse.move(...at(0, 3), {steps: 2});
+  await page.mouse.up();
+  const inkRow = rows.findIndex((row) => row !== 0);
+  const inkColumn = Math.clz32(rows[inkRow]) - 16;
+  await page.mouse.click(...at(inkRow, inkColumn));
+  const redraws = await page.evaluate(() => hanfont.redraws);
+  assert.equal(redraws.length, 5); // four pixels dragged, one clicked
+  t.diagnostic(`an edit redrew its cell and ${redraws[0].syllables} syllables in at most ` +
+    `${Math.max(...redraws.map((redraw) => redraw.ms)).toFixed(2)} ms`);
+
+  const edited = Buffer.from(original);
+  edited[cell * cellBytes] |= 0xf0;
+  edited[cell * cellBytes + 2 * inkRow + (inkColumn >> 3)] &= ~(0x80 >> (inkColumn & 7));
+  fs.writeFileSync(scratchFile('unifont16.fnt'), edited);
+  assert.deepEqual(await saved(page, 'full'), edited);
+  runOk('convert', 'unifont16.fnt', '--to', 'iyagi', '-o', 'edited.iyg');
+  assert.deepEqual(await saved(page, 'iyagi'), read('edited.iyg'));
+
+  // Every syllable hanfont draws differently now is among those the page
+  // shows beside the cell, and every glyph is composed as hanfont does.
+  runOk('bdf', 'sample.fnt', '-o', 'sample.bdf');
+  runOk('bdf', 'unifont16.fnt', '-o', 'edited.bdf');
+  const before = bdfGlyphs('sample.bdf');
+  const composed = bdfGlyphs('edited.bdf');
+  const changed = syllables.filter((cp) => composed.get(cp).join() !== before.get(cp).join());
+  const shown = await page.evaluate((i) => hanfont.syllablesOf(i), cell);
+  assert.ok(changed.length > 100, `${changed.length} syllables changed`);
+  assert.deepEqual(changed.filter((cp) => !shown.includes(cp)), []);
+  const pageGlyphs = await glyphsOf(page, syllables);
+  syllables.forEach((cp, i) => assert.deepEqual(pageGlyphs[i], composed.get(cp), `U+${cp.toString(16)}`));
+
+  // BDF and OpenType through the Save button, as hanfont exports the font.
+  for (const format of ['bdf', 'otb', 'iyagi']) {
+    if (format !== 'iyagi') runOk(format, 'unifont16.fnt', '-o', `expected.${format}`);
+    await page.selectOption('#format', format);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    const file = scratchFile(`downloaded.${format}`);
+    await download.saveAs(file);
+    assert.deepEqual(fs.readFileSync(file), format === 'iyagi' ? read('edited.iyg') : read(`expected.${format}`),
+      `${format}: ${download.suggestedFilename()}`);
+  }
+
+  await page.screenshot({path: screenshot});
+
+  // Ctrl+Z undoes the click, then the drag; Ctrl+Shift+Z redoes both.
+  await page.keyboard.press('Control+Z');
+  await page.keyboard.press('Control+Z');
+  assert.deepEqual(await saved(page, 'full'), original);
+  assert.equal(await page.evaluate(() => hanfont.undo()), false);
+  await page.keyboard.press('Control+Shift+Z');
+  await page.keyboard.press('Control+Shift+Z');
+  assert.deepEqual(await saved(page, 'full'), edited);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('cell tools: shift, copy and paste, undone through the API', async (t) => {
+  const {page, errors} = await openEditor(t);
+  const original = await saved(page, 'full');
+  const cell = 1; // ㄱ of the first initial set
+  const rows = await page.evaluate((i) => hanfont.cell(i), cell);
+  await page.click(`.cell[data-cell="${cell}"]`);
+  const cases = [
+    ['#shift-right', rows.map((row) => row >> 1)],
+    ['#shift-left', rows.map((row) => row & 0xfffe)], // the right shift lost column 15
+    ['#shift-down', [0, ...rows.slice(0, 15)].map((row) => row & 0xfffe)],
+    ['#shift-up', [...rows.slice(0, 15), 0].map((row) => row & 0xfffe)],
+  ];
+  for (const [button, expected] of cases) {
+    await page.click(button);
+    assert.deepEqual(await page.evaluate((i) => hanfont.cell(i), cell), expected, button);
+  }
+  await page.click('#copy');
+  await page.click('.cell[data-cell="300"]');
+  await page.click('#paste');
+  assert.deepEqual(await page.evaluate(() => hanfont.cell(300)), cases.at(-1)[1]);
+  for (let step = 0; step < cases.length + 1; ++step) assert.equal(await page.evaluate(() => hanfont.undo()), true);
+  assert.deepEqual(await saved(page, 'full'), original);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('fonts the page refuses, with hanfont words', async (t) => {
+  const {page, errors} = await openEditor(t);
+  runOk('reduce', sample, '10x12', '--method', 'decimate', '-o', 'small.fnt');
+  fs.writeFileSync(scratchFile('short.fnt'), Buffer.alloc(100));
+  fs.writeFileSync(scratchFile('header.iyg'), Buffer.concat([Buffer.from('KSR (c) Kheun Sa Ram font header'),
+    Buffer.alloc(1000)]));
+  // name, size given, hanfont's command that reads the same file
+  const cases = [
+    ['short.fnt', '', ['convert', 'short.fnt', '--to', 'iyagi', '-o', 'out.iyg']],
+    ['header.iyg', '', ['convert', 'header.iyg', '--to', 'full', '-o', 'out.fnt']],
+    ['small.fnt', '8x12', ['convert', 'small.fnt', '--size', '8x12', '--to', 'reduced', '-o', 'out.fnt']],
+  ];
+  for (const [name, size, command] of cases) {
+    const expected = run(...command);
+    assert.equal(expected.status, 1, name);
+    const message = await page.evaluate(([bytes, s, n]) => {
+      try {
+        hanfont.open(new Uint8Array(bytes), s, n);
+        return null;
+      } catch (error) {
+        return error.message;
+      }
+    }, [Array.from(read(name)), size, name]);
+    assert.equal(`hanfont: ${message}\n`, expected.stderr, name);
+  }
+  // Through the file input the message shows in the page, and the font stays.
+  await page.getByLabel('Open font').setInputFiles(scratchFile('short.fnt'));
+  await page.waitForFunction(() => document.getElementById('error').textContent !== '');
+  const shown = await page.locator('#error').textContent();
+  assert.equal(`hanfont: ${shown}\n`, run(...cases[0][2]).stderr);
+  assert.equal(await page.evaluate(() => hanfont.size().width), 16);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a reduced font opened with its size, and every format round trip', async (t) => {
+  const {page, errors} = await openEditor(t);
+  runOk('reduce', sample, '10x12', '--method', 'decimate', '-o', 'small.fnt');
+  runOk('bdf', 'small.fnt', '--size', '10x12', '-o', 'small.bdf');
+  await page.fill('#open-size', '10x12');
+  await page.getByLabel('Open font').setInputFiles(scratchFile('small.fnt'));
+  await page.getByText('small.fnt (10x12)').waitFor();
+  assert.deepEqual(await saved(page, 'reduced'), read('small.fnt'));
+  assert.deepEqual(await saved(page, 'bdf'), read('small.bdf'));
+  const expected = bdfGlyphs('small.bdf');
+  const glyphs = await glyphsOf(page, syllables);
+  syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `U+${cp.toString(16)}`));
+  const refused = await page.evaluate(() => {
+    try {
+      hanfont.save('iyagi');
+    } catch (error) {
+      return error.message;
+    }
+  });
+  assert.match(refused, /IYAGI.*16x16|16x16.*IYAGI/i);
+
+  // Each format the page writes reads back to the same cells.
+  const roundTrips = [['reduced', '10x12', read('small.fnt')]];
+  runOk('convert', sample, '--to', 'full', '-o', 'sample.fnt');
+  roundTrips.push(['full', '', read('sample.fnt')], ['iyagi', '', read('sample.fnt')]);
+  for (const [format, size, cells] of roundTrips) {
+    const source = format === 'reduced' ? read('small.fnt') : read('sample.fnt');
+    const back = await page.evaluate(([bytes, s, f]) => {
+      hanfont.open(new Uint8Array(bytes), s, 'x');
+      const written = hanfont.save(f);
+      hanfont.open(written, s, 'y');
+      return Array.from(hanfont.save(s ? 'reduced' : 'full'));
+    }, [Array.from(source), size, format]);
+    assert.deepEqual(Buffer.from(back), cells, format);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the reduction in the page is hanfont reduce', async (t) => {
+  const {page, errors} = await openEditor(t);
+  for (const [size, method] of [['10x12', 'merge'], ['8x14', 'decimate']]) {
+    const name = `reduced-${size}-${method}.fnt`;
+    const report = execFileSync(hanfont, ['reduce', sample, size, '--method', method, '-o', name, '--report'],
+      {cwd: scratch, encoding: 'utf8'});
+    runOk('bdf', name, '--size', size, '-o', `${name}.bdf`);
+    const [width, height] = size.split('x').map(Number);
+    const figures = await page.evaluate(([w, h, m]) => {
+      hanfont.reduce(w, h, m);
+      return hanfont.reduction();
+    }, [width, height, method === 'merge' ? 0 : 1]);
+    assert.equal(`${figures.width}x${figures.height}`, size);
+    assert.match(report, new RegExp(`shared glyphs: ${figures.sharedGlyphs} of 11172`));
+    const expected = bdfGlyphs(`${name}.bdf`);
+    const glyphs = await glyphsOf(page, syllables, true);
+    syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `${size} U+${cp.toString(16)}`));
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: MIT
+// The C interface the editor page calls: one font being edited, its cells,
+// the glyphs it composes, its reduction and its files, all through hangul/
+// and hanfont's writers. Rows cross as 16-bit numbers, column 0 at bit 15.
+// A call that can fail returns 0 and leaves its message for hf_error().
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
+#include "hangul/font.hpp"
+#include "hangul/layout.hpp"
+#include "hangul/reduce.hpp"
+#include "hangul/typeface.hpp"
+#include "hangul/utf8.hpp"
+
+namespace {
+
+// Unicode's conjoining jamo, in the font's order of initials, vowels and
+// finals; the fillers make each show alone.
+constexpr char32_t FirstInitialJamo = 0x1100;
+constexpr char32_t FirstVowelJamo = 0x1161;
+constexpr char32_t FirstFinalJamo = 0x11A8;
+constexpr char32_t InitialFiller = 0x115F;
+constexpr char32_t VowelFiller = 0x1160;
+
+// Where the page's files live while a writer reads and writes them.
+const std::string Scratch = "/tmp/";
+
+struct Reduced {
+    hangul::Reduction reduction;
+    hangul::Font font;
+    std::optional<hangul::Typeface> typeface; // of font, for the jamo and the box
+    std::map<hangul::Rows, std::vector<char32_t>> byGlyph; // syllables of each reduced glyph
+};
+
+struct Editor {
+    hangul::Font font;
+    std::string name = "hanfont.fnt"; // the file the font came from, which names exports
+    std::optional<hangul::Typeface> typeface; // of font; reset by every change
+    std::optional<hangul::Syllables> syllables; // likewise
+    std::optional<Reduced> reduced; // the last reduction; outlives changes until redone
+    std::string error;
+    std::vector<unsigned char> saved;
+    std::string text; // the last string returned
+};
+
+Editor editor;
+
+// The page's file system starts with a umask of 0777, which would leave the
+// files the writers make unreadable to the next step.
+const bool readableFiles = (umask(022), true);
+
+void Changed()
+{
+    editor.typeface.reset();
+    editor.syllables.reset();
+}
+
+const hangul::Typeface& CurrentTypeface()
+{
+    if (!editor.typeface) {
+        editor.typeface.emplace(editor.font);
+    }
+    return *editor.typeface;
+}
+
+// Runs job, turning a failure into hf_error()'s text worded as hanfont
+// words it after its name: what went wrong, then the file.
+template <typename Job>
+int Guarded(Job job)
+{
+    try {
+        job();
+        return 1;
+    } catch (const hangul::Failure& failure) {
+        editor.error = failure.File().empty() ? failure.what() : std::string(failure.what()) + ": " + failure.File();
+    } catch (const std::bad_alloc&) {
+        editor.error = "out of memory";
+    }
+    return 0;
+}
+
+bool ValidCell(int cell) { return cell >= 0 && cell < hangul::CellCount; }
+
+// The group a cell lies in, or null.
+const hangul::SetGroup* GroupOf(int cell)
+{
+    for (const hangul::SetGroup& group : hangul::Groups) {
+        if (cell >= group.firstCell && cell < group.firstCell + hangul::CellsInGroup(group)) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+std::string Utf8(const std::u32string& text)
+{
+    std::string utf8;
+    for (char32_t cp : text) {
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (cp >> 6));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (cp >> 12));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+void CopyRows(const hangul::Rows& rows, std::uint16_t* out)
+{
+    std::copy(rows.begin(), rows.end(), out);
+}
+
+std::vector<unsigned char> ReadScratch(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw hangul::Failure("cannot read the written font", path);
+    }
+    unsigned char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        throw hangul::Failure("cannot read the written font", path);
+    }
+    return bytes;
+}
+
+// What an export command of hanfont writes for the font saved as its file.
+std::vector<unsigned char> Export(void (*run)(const hanfont::Request&))
+{
+    const std::string base = editor.name.substr(editor.name.find_last_of('/') + 1);
+    hanfont::Request request;
+    request.font = Scratch + (base.empty() ? "hanfont.fnt" : base);
+    request.output = Scratch + "export";
+    if (!hangul::IsFullSize(editor.font.size)) {
+        request.size = editor.font.size;
+    }
+    hanfont::WriteOutput(request.font, "font", hangul::EncodeCells(editor.font));
+    run(request);
+    std::vector<unsigned char> bytes = ReadScratch(request.output);
+    std::remove(request.font.c_str());
+    std::remove(request.output.c_str());
+    return bytes;
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* hf_error() { return editor.error.c_str(); }
+
+// Opens a font's bytes; size is "WxH" for a reduced font or empty; name is
+// its file's name.
+EMSCRIPTEN_KEEPALIVE int hf_open(const unsigned char* data, int length, const char* size, const char* name)
+{
+    return Guarded([&] {
+        std::optional<hangul::CellSize> cellSize;
+        if (*size != '\0') {
+            cellSize = hangul::ParseCellSize(size);
+            if (!cellSize) {
+                throw hangul::Failure(std::string("bad size '") + size + "' (WxH, each from 1 to 16)", "");
+            }
+        }
+        const std::vector<unsigned char> bytes(data, data + length);
+        editor.font = hangul::DecodeFont(bytes, cellSize, name);
+        editor.name = name;
+        editor.reduced.reset();
+        Changed();
+    });
+}
+
+// Opens a font file of the page's own file system (the bundled sample).
+EMSCRIPTEN_KEEPALIVE int hf_open_file(const char* path)
+{
+    return Guarded([&] {
+        editor.font = hangul::LoadFont(path, std::nullopt);
+        editor.name = path;
+        editor.reduced.reset();
+        Changed();
+    });
+}
+
+// A blank 16 x 16 font.
+EMSCRIPTEN_KEEPALIVE void hf_new()
+{
+    editor.font = hangul::Font {};
+    editor.name = "hanfont.fnt";
+    editor.reduced.reset();
+    Changed();
+}
+
+EMSCRIPTEN_KEEPALIVE int hf_width() { return editor.font.size.width; }
+EMSCRIPTEN_KEEPALIVE int hf_height() { return editor.font.size.height; }
+EMSCRIPTEN_KEEPALIVE int hf_cell_count() { return hangul::CellCount; }
+
+// Group of a cell (0 initials, 1 vowels, 2 finals), or -1 for none.
+EMSCRIPTEN_KEEPALIVE int hf_cell_group(int cell)
+{
+    const hangul::SetGroup* group = GroupOf(cell);
+    return group == nullptr ? -1 : static_cast<int>(group - hangul::Groups.data());
+}
+
+// The set of its group a cell belongs to, from 0.
+EMSCRIPTEN_KEEPALIVE int hf_cell_set(int cell)
+{
+    const hangul::SetGroup* group = GroupOf(cell);
+    return group == nullptr ? -1 : (cell - group->firstCell) / group->cellsPerSet;
+}
+
+// The jamo a cell draws, as text; empty for a set's fill cell.
+EMSCRIPTEN_KEEPALIVE const char* hf_cell_letter(int cell)
+{
+    const hangul::SetGroup* group = GroupOf(cell);
+    editor.text.clear();
+    if (group != nullptr) {
+        const auto index = static_cast<char32_t>((cell - group->firstCell) % group->cellsPerSet);
+        if (index > 0) {
+            const int which = static_cast<int>(group - hangul::Groups.data());
+            const std::u32string letters[] = {
+                {FirstInitialJamo + index - 1, VowelFiller},
+                {InitialFiller, FirstVowelJamo + index - 1},
+                {InitialFiller, VowelFiller, FirstFinalJamo + index - 1},
+            };
+            editor.text = Utf8(letters[which]);
+        }
+    }
+    return editor.text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int hf_cell(int cell, std::uint16_t* rows)
+{
+    if (!ValidCell(cell)) {
+        editor.error = "no cell " + std::to_string(cell) + " (0 to 359)";
+        return 0;
+    }
+    CopyRows(editor.font.cells[static_cast<std::size_t>(cell)], rows);
+    return 1;
+}
+
+// Sets a cell's rows; pixels outside the cell's size are cleared.
+EMSCRIPTEN_KEEPALIVE int hf_set_cell(int cell, const std::uint16_t* rows)
+{
+    if (!ValidCell(cell)) {
+        editor.error = "no cell " + std::to_string(cell) + " (0 to 359)";
+        return 0;
+    }
+    const int width = editor.font.size.width;
+    const auto columns = static_cast<std::uint16_t>(0xFFFF << (hangul::CellSide - width));
+    hangul::Rows& target = editor.font.cells[static_cast<std::size_t>(cell)];
+    for (int r = 0; r < hangul::CellSide; ++r) {
+        target[static_cast<std::size_t>(r)] = r < editor.font.size.height ? rows[r] & columns : 0;
+    }
+    Changed();
+    return 1;
+}
+
+// The glyph the font shows for a code point; returns its width.
+EMSCRIPTEN_KEEPALIVE int hf_glyph(std::uint32_t codePoint, std::uint16_t* rows)
+{
+    const hangul::Glyph glyph = CurrentTypeface().GlyphOf(codePoint);
+    CopyRows(glyph.rows, rows);
+    return glyph.width;
+}
+
+// The glyphs of count code points, 16 rows each.
+EMSCRIPTEN_KEEPALIVE void hf_glyphs(const std::uint32_t* codePoints, int count, std::uint16_t* rows)
+{
+    const hangul::Typeface& typeface = CurrentTypeface();
+    for (int i = 0; i < count; ++i) {
+        CopyRows(typeface.GlyphOf(codePoints[i]).rows, rows + i * hangul::CellSide);
+    }
+}
+
+// The syllables composed with a cell, in code point order, into out (room
+// for every syllable); returns how many.
+EMSCRIPTEN_KEEPALIVE int hf_syllables_of(int cell, std::uint32_t* out)
+{
+    int count = 0;
+    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+        const hangul::SyllableCells cells = hangul::CellsOf(*hangul::Decompose(cp));
+        if (cells.initial == cell || cells.vowel == cell || cells.final == cell) {
+            out[count++] = cp;
+        }
+    }
+    return count;
+}
+
+EMSCRIPTEN_KEEPALIVE int hf_syllable_count() { return hangul::SyllableCount; }
+
+// UTF-8 text as code points into out (room for length of them); returns
+// how many, or -1 for malformed text.
+EMSCRIPTEN_KEEPALIVE int hf_decode(const char* text, std::uint32_t* out)
+{
+    int count = -1;
+    Guarded([&] {
+        const std::u32string decoded = hangul::DecodeUtf8(text);
+        std::copy(decoded.begin(), decoded.end(), out);
+        count = static_cast<int>(decoded.size());
+    });
+    return count;
+}
+
+// Reduces the 16 x 16 font to width x height, by merging (method 0) or
+// decimation (1), as hanfont reduce does.
+EMSCRIPTEN_KEEPALIVE int hf_reduce(int width, int height, int method)
+{
+    return Guarded([&] {
+        if (!hangul::IsFullSize(editor.font.size)) {
+            throw hangul::Failure("only a 16x16 font can be reduced, not " + hangul::SizeName(editor.font.size), "");
+        }
+        const auto size = hangul::ParseCellSize(std::to_string(width) + "x" + std::to_string(height));
+        if (!size) {
+            throw hangul::Failure("bad size (WxH, each from 1 to 16)", "");
+        }
+        if (!editor.syllables) {
+            editor.syllables.emplace(editor.font);
+        }
+        Reduced reduced;
+        reduced.reduction
+            = hangul::Reduce(*editor.syllables, *size, method == 0 ? hangul::Method::Merge : hangul::Method::Decimate);
+        reduced.font = hangul::Apply(editor.font, reduced.reduction.plan);
+        reduced.typeface.emplace(reduced.font);
+        for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+            reduced.byGlyph[hangul::GlyphOf(reduced.font, cp)].push_back(cp);
+        }
+        editor.reduced = std::move(reduced);
+    });
+}
+
+// Syllables sharing their glyph with another after the last reduction, and
+// after decimation to its size.
+EMSCRIPTEN_KEEPALIVE int hf_reduced_shared() { return editor.reduced ? editor.reduced->reduction.figures.sharedGlyphs : 0; }
+EMSCRIPTEN_KEEPALIVE int hf_decimation_shared()
+{
+    return editor.reduced ? editor.reduced->reduction.decimation.sharedGlyphs : 0;
+}
+EMSCRIPTEN_KEEPALIVE int hf_reduced_fell_back() { return editor.reduced && editor.reduced->reduction.fellBack; }
+EMSCRIPTEN_KEEPALIVE int hf_reduced_width() { return editor.reduced ? editor.reduced->font.size.width : 0; }
+EMSCRIPTEN_KEEPALIVE int hf_reduced_height() { return editor.reduced ? editor.reduced->font.size.height : 0; }
+
+// A glyph of the reduced font.
+EMSCRIPTEN_KEEPALIVE void hf_reduced_glyph(std::uint32_t codePoint, std::uint16_t* rows)
+{
+    CopyRows(editor.reduced ? editor.reduced->typeface->GlyphOf(codePoint).rows : hangul::Rows {}, rows);
+}
+
+// The other syllables whose reduced glyph is this syllable's, into out (room
+// for every syllable); returns how many.
+EMSCRIPTEN_KEEPALIVE int hf_sharing(std::uint32_t codePoint, std::uint32_t* out)
+{
+    if (!editor.reduced || !hangul::Decompose(codePoint)) {
+        return 0;
+    }
+    int count = 0;
+    for (char32_t other : editor.reduced->byGlyph.at(hangul::GlyphOf(editor.reduced->font, codePoint))) {
+        if (other != codePoint) {
+            out[count++] = other;
+        }
+    }
+    return count;
+}
+
+// Writes the font in format (full, iyagi, reduced, bdf or otb) into the
+// buffer hf_saved_data() points at; returns its length, or -1.
+EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
+{
+    const std::string name = format;
+    const bool fullSize = hangul::IsFullSize(editor.font.size);
+    const int ok = Guarded([&] {
+        if (name == "full" || name == "reduced") {
+            if ((name == "full") != fullSize) {
+                throw hangul::Failure("a " + name + " font is not " + hangul::SizeName(editor.font.size)
+                        + "; save it as " + (fullSize ? "full" : "reduced"),
+                    "");
+            }
+            editor.saved = hangul::EncodeCells(editor.font);
+        } else if (name == "iyagi") {
+            editor.saved = hangul::EncodeIyagi(editor.font);
+        } else if (name == "bdf") {
+            editor.saved = Export(hanfont::RunBdf);
+        } else if (name == "otb") {
+            editor.saved = Export(hanfont::RunOtb);
+        } else {
+            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf or otb)", "");
+        }
+    });
+    return ok ? static_cast<int>(editor.saved.size()) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* hf_saved_data() { return editor.saved.data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* hf_name() { return editor.name.c_str(); }
+
+} // extern "C"
