@@ -160,7 +160,11 @@ test('editing a cell through the page composes, saves and undoes as hanfont does
       `${format}: ${download.suggestedFilename()}`);
   }
 
-  await page.screenshot({path: screenshot});
+  // The text at 8x8, where merging leaves some syllables alike, for the
+  // screenshot.
+  await page.selectOption('#reduce-size', '8x8');
+  await page.getByText(/^8x8: \d+ of 11172 syllables share/).waitFor();
+  await page.screenshot({path: screenshot, fullPage: true});
 
   // Ctrl+Z undoes the click, then the drag; Ctrl+Shift+Z redoes both.
   await page.keyboard.press('Control+Z');
@@ -196,6 +200,10 @@ test('cell tools: shift, copy and paste, undone through the API', async (t) => {
   assert.deepEqual(await page.evaluate(() => hanfont.cell(300)), cases.at(-1)[1]);
   for (let step = 0; step < cases.length + 1; ++step) assert.equal(await page.evaluate(() => hanfont.undo()), true);
   assert.deepEqual(await saved(page, 'full'), original);
+
+  await page.click('#new');
+  assert.deepEqual(await saved(page, 'full'), Buffer.alloc(11520));
+  assert.equal(await page.evaluate(() => hanfont.undo()), false);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -239,8 +247,14 @@ test('a reduced font opened with its size, and every format round trip', async (
   const {page, errors} = await openEditor(t);
   runOk('reduce', sample, '10x12', '--method', 'decimate', '-o', 'small.fnt');
   runOk('bdf', 'small.fnt', '--size', '10x12', '-o', 'small.bdf');
+  // Dropped on the page, with its size given.
   await page.fill('#open-size', '10x12');
-  await page.getByLabel('Open font').setInputFiles(scratchFile('small.fnt'));
+  const dropped = await page.evaluateHandle(([bytes, name]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    return transfer;
+  }, [Array.from(read('small.fnt')), 'small.fnt']);
+  await page.dispatchEvent('#sheet', 'drop', {dataTransfer: dropped});
   await page.getByText('small.fnt (10x12)').waitFor();
   assert.deepEqual(await saved(page, 'reduced'), read('small.fnt'));
   assert.deepEqual(await saved(page, 'bdf'), read('small.bdf'));
