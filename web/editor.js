@@ -43,7 +43,7 @@
     cells.push({
       group: wasm._hf_cell_group(i),
       set: wasm._hf_cell_set(i),
-      letter: wasm.UTF8ToString(wasm._hf_cell_letter(i)),
+      letter: String.fromCodePoint(...codes(wasm._hf_cell_letter(i, codesAt))),
     });
   }
   const cellName = (i) =>

@@ -261,14 +261,21 @@ test('a reduced font opened with its size, and every format round trip', async (
   const expected = bdfGlyphs('small.bdf');
   const glyphs = await glyphsOf(page, syllables);
   syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `U+${cp.toString(16)}`));
-  const refused = await page.evaluate(() => {
-    try {
-      hanfont.save('iyagi');
-    } catch (error) {
-      return error.message;
-    }
-  });
-  assert.match(refused, /IYAGI.*16x16|16x16.*IYAGI/i);
+  // Formats that cannot hold 10x12 cells are refused as hanfont convert
+  // refuses them (the first line it prints).
+  for (const format of ['full', 'iyagi']) {
+    const refused = await page.evaluate((f) => {
+      try {
+        hanfont.save(f);
+        return null;
+      } catch (error) {
+        return error.message;
+      }
+    }, format);
+    const expected = run('convert', 'small.fnt', '--size', '10x12', '--to', format, '-o', 'refused.fnt');
+    assert.equal(expected.status, 1);
+    assert.equal(`hanfont: ${refused}`, expected.stderr.split('\n')[0], format);
+  }
 
   // Each format the page writes reads back to the same cells.
   const roundTrips = [['reduced', '10x12', read('small.fnt')]];

@@ -49,7 +49,6 @@ struct Editor {
     std::optional<Reduced> reduced; // the last reduction; outlives changes until redone
     std::string error;
     std::vector<unsigned char> saved;
-    std::string text; // the last string returned
 };
 
 Editor editor;
@@ -99,24 +98,6 @@ const hangul::SetGroup* GroupOf(int cell)
         }
     }
     return nullptr;
-}
-
-std::string Utf8(const std::u32string& text)
-{
-    std::string utf8;
-    for (char32_t cp : text) {
-        if (cp < 0x80) {
-            utf8 += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (cp >> 6));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (cp >> 12));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 void CopyRows(const hangul::Rows& rows, std::uint16_t* out)
@@ -176,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE int hf_open(const unsigned char* data, int length, const ch
         if (*size != '\0') {
             cellSize = hangul::ParseCellSize(size);
             if (!cellSize) {
-                throw hangul::Failure(std::string("bad size '") + size + "' (WxH, each from 1 to 16)", "");
+                throw hangul::Failure(std::string("invalid size '") + size + "' (WxH, each from 1 to 16)", "");
             }
         }
         const std::vector<unsigned char> bytes(data, data + length);
@@ -225,24 +206,26 @@ EMSCRIPTEN_KEEPALIVE int hf_cell_set(int cell)
     return group == nullptr ? -1 : (cell - group->firstCell) / group->cellsPerSet;
 }
 
-// The jamo a cell draws, as text; empty for a set's fill cell.
-EMSCRIPTEN_KEEPALIVE const char* hf_cell_letter(int cell)
+// The jamo a cell draws, as code points into out (room for 3); returns how
+// many, 0 for a set's fill cell.
+EMSCRIPTEN_KEEPALIVE int hf_cell_letter(int cell, std::uint32_t* out)
 {
     const hangul::SetGroup* group = GroupOf(cell);
-    editor.text.clear();
-    if (group != nullptr) {
-        const auto index = static_cast<char32_t>((cell - group->firstCell) % group->cellsPerSet);
-        if (index > 0) {
-            const int which = static_cast<int>(group - hangul::Groups.data());
-            const std::u32string letters[] = {
-                {FirstInitialJamo + index - 1, VowelFiller},
-                {InitialFiller, FirstVowelJamo + index - 1},
-                {InitialFiller, VowelFiller, FirstFinalJamo + index - 1},
-            };
-            editor.text = Utf8(letters[which]);
-        }
+    if (group == nullptr) {
+        return 0;
     }
-    return editor.text.c_str();
+    const auto index = static_cast<char32_t>((cell - group->firstCell) % group->cellsPerSet);
+    if (index == 0) {
+        return 0;
+    }
+    const std::u32string letters[] = {
+        {FirstInitialJamo + index - 1, VowelFiller},
+        {InitialFiller, FirstVowelJamo + index - 1},
+        {InitialFiller, VowelFiller, FirstFinalJamo + index - 1},
+    };
+    const std::u32string& letter = letters[group - hangul::Groups.data()];
+    std::copy(letter.begin(), letter.end(), out);
+    return static_cast<int>(letter.size());
 }
 
 EMSCRIPTEN_KEEPALIVE int hf_cell(int cell, std::uint16_t* rows)
@@ -385,12 +368,11 @@ EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
     const std::string name = format;
     const bool fullSize = hangul::IsFullSize(editor.font.size);
     const int ok = Guarded([&] {
+        // At 16x16 the reduced format is the full-size one.
+        if (name == "full" && !fullSize) {
+            throw hangul::Failure("a full-size font is 16x16, not " + hangul::SizeName(editor.font.size), "");
+        }
         if (name == "full" || name == "reduced") {
-            if ((name == "full") != fullSize) {
-                throw hangul::Failure("a " + name + " font is not " + hangul::SizeName(editor.font.size)
-                        + "; save it as " + (fullSize ? "full" : "reduced"),
-                    "");
-            }
             editor.saved = hangul::EncodeCells(editor.font);
         } else if (name == "iyagi") {
             editor.saved = hangul::EncodeIyagi(editor.font);
