@@ -370,7 +370,7 @@
     redoList = [];
     const {width, height} = api.size();
     const full = width === side && height === side;
-    const formats = full ? ['full', 'iyagi', 'bdf', 'otb'] : ['reduced', 'bdf', 'otb'];
+    const formats = [...(full ? ['full', 'iyagi'] : ['reduced']), 'bdf', 'otb', 'c'];
     $('format').replaceChildren(...formats.map((format) => new Option(format)));
     $('font-name').textContent = `${wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '')} (${width}x${height})`;
     $('error').textContent = '';
@@ -411,17 +411,21 @@
   });
   $('new').addEventListener('click', () => api.newFont());
 
-  const extensions = {full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb'};
+  const extensions = {full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb', c: '.c', h: '.h'};
+  function download(format) {
+    const bytes = api.save(format);
+    const base = wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '').replace(/\..*$/, '') || 'hanfont';
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    link.download = base + extensions[format];
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
   $('save').addEventListener('click', () => {
     const format = $('format').value;
     try {
-      const bytes = api.save(format);
-      const base = wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '').replace(/\..*$/, '') || 'hanfont';
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-      link.download = base + extensions[format];
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+      // The C export is a source file and its header.
+      for (const part of format === 'c' ? ['c', 'h'] : [format]) download(part);
     } catch (error) {
       showError(error);
     }

@@ -149,15 +149,30 @@ test('editing a cell through the page composes, saves and undoes as hanfont does
   const pageGlyphs = await glyphsOf(page, syllables);
   syllables.forEach((cp, i) => assert.deepEqual(pageGlyphs[i], composed.get(cp), `U+${cp.toString(16)}`));
 
-  // BDF and OpenType through the Save button, as hanfont exports the font.
-  for (const format of ['bdf', 'otb', 'iyagi']) {
-    if (format !== 'iyagi') runOk(format, 'unifont16.fnt', '-o', `expected.${format}`);
+  // BDF, OpenType and C through the Save button, as hanfont exports the
+  // font (the C export names the font file it came from).
+  fs.mkdirSync(scratchFile('c'));
+  fs.writeFileSync(scratchFile('c/unifont16.iyg'), edited);
+  runOk('c', 'c/unifont16.iyg', '-o', 'c/unifont16.c');
+  const exports = [
+    ['iyagi', [read('edited.iyg')]],
+    ['bdf', [(runOk('bdf', 'unifont16.fnt', '-o', 'expected.bdf'), read('expected.bdf'))]],
+    ['otb', [(runOk('otb', 'unifont16.fnt', '-o', 'expected.otb'), read('expected.otb'))]],
+    ['c', [read('c/unifont16.c'), read('c/unifont16.h')]],
+  ];
+  for (const [format, expected] of exports) {
     await page.selectOption('#format', format);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-    const file = scratchFile(`downloaded.${format}`);
-    await download.saveAs(file);
-    assert.deepEqual(fs.readFileSync(file), format === 'iyagi' ? read('edited.iyg') : read(`expected.${format}`),
-      `${format}: ${download.suggestedFilename()}`);
+    const downloads = [];
+    const listen = (download) => downloads.push(download);
+    page.on('download', listen);
+    await page.click('#save');
+    while (downloads.length < expected.length) await page.waitForEvent('download');
+    page.off('download', listen);
+    for (const [k, download] of downloads.entries()) {
+      const file = scratchFile(`downloaded-${download.suggestedFilename()}`);
+      await download.saveAs(file);
+      assert.deepEqual(fs.readFileSync(file), expected[k], `${format}: ${download.suggestedFilename()}`);
+    }
   }
 
   // The text at 8x8, where merging leaves some syllables alike, for the

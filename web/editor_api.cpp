@@ -124,22 +124,33 @@ std::vector<unsigned char> ReadScratch(const std::string& path)
     return bytes;
 }
 
-// What an export command of hanfont writes for the font saved as its file.
-std::vector<unsigned char> Export(void (*run)(const hanfont::Request&))
+// What an export command of hanfont writes for the font saved under its
+// file's name: run writes the file named like the font with extension
+// (a NAME.c also writes NAME.h), and the one with wanted is returned.
+std::vector<unsigned char> Export(
+    void (*run)(const hanfont::Request&), const std::string& extension, const std::string& wanted)
 {
-    const std::string base = editor.name.substr(editor.name.find_last_of('/') + 1);
+    std::string base = editor.name.substr(editor.name.find_last_of('/') + 1);
+    base = base.empty() ? "hanfont.fnt" : base;
+    const std::string stem = Scratch + base.substr(0, base.find('.'));
     hanfont::Request request;
-    request.font = Scratch + (base.empty() ? "hanfont.fnt" : base);
-    request.output = Scratch + "export";
+    request.font = Scratch + base;
+    request.output = stem + extension;
     if (!hangul::IsFullSize(editor.font.size)) {
         request.size = editor.font.size;
     }
     hanfont::WriteOutput(request.font, "font", hangul::EncodeCells(editor.font));
+    struct Cleanup {
+        std::vector<std::string> paths;
+        ~Cleanup()
+        {
+            for (const std::string& path : paths) {
+                std::remove(path.c_str());
+            }
+        }
+    } cleanup {{request.font, request.output, stem + wanted}};
     run(request);
-    std::vector<unsigned char> bytes = ReadScratch(request.output);
-    std::remove(request.font.c_str());
-    std::remove(request.output.c_str());
-    return bytes;
+    return ReadScratch(stem + wanted);
 }
 
 } // namespace
@@ -361,7 +372,8 @@ EMSCRIPTEN_KEEPALIVE int hf_sharing(std::uint32_t codePoint, std::uint32_t* out)
     return count;
 }
 
-// Writes the font in format (full, iyagi, reduced, bdf or otb) into the
+// Writes the font in format (full, iyagi, reduced, bdf, otb, or c and h for
+// the C source and its header) into the
 // buffer hf_saved_data() points at; returns its length, or -1.
 EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
 {
@@ -377,11 +389,13 @@ EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
         } else if (name == "iyagi") {
             editor.saved = hangul::EncodeIyagi(editor.font);
         } else if (name == "bdf") {
-            editor.saved = Export(hanfont::RunBdf);
+            editor.saved = Export(hanfont::RunBdf, ".bdf", ".bdf");
         } else if (name == "otb") {
-            editor.saved = Export(hanfont::RunOtb);
+            editor.saved = Export(hanfont::RunOtb, ".otb", ".otb");
+        } else if (name == "c" || name == "h") {
+            editor.saved = Export(hanfont::RunC, ".c", "." + name);
         } else {
-            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf or otb)", "");
+            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf, otb, c or h)", "");
         }
     });
     return ok ? static_cast<int>(editor.saved.size()) : -1;
