@@ -141,3 +141,10 @@ printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" 
   "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
 printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" \
   "$(median_seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"
+# The editor page (make web; make web-test installs playwright-core).
+web_page=${WEB_BUILD:-build-web}/hanfont-editor.html
+if [ -f "$web_page" ] && [ -d web/node_modules/playwright-core ] && command -v chromium > /dev/null; then
+  CHROMIUM=$(command -v chromium) node bench/web.mjs "$web_page"
+else
+  echo "editor page: skipped (needs make web, make web-test's playwright-core and chromium)"
+fi

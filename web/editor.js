@@ -98,18 +98,10 @@
       return wasm.HEAPU8.slice(start, start + length);
     },
     undo() {
-      const step = undoList.pop();
-      if (!step) return false;
-      change(step.cell, step.before);
-      redoList.push(step);
-      return true;
+      return replay(undoList, redoList, 'before');
     },
     redo() {
-      const step = redoList.pop();
-      if (!step) return false;
-      change(step.cell, step.after);
-      undoList.push(step);
-      return true;
+      return replay(redoList, undoList, 'after');
     },
     select(i) {
       selected = i;
@@ -140,6 +132,16 @@
     loadedAt: null,
   };
   window.hanfont = api;
+
+  // Moves the last step of one history to the other, giving its cell the
+  // rows from before or after it.
+  function replay(from, to, rows) {
+    const step = from.pop();
+    if (!step) return false;
+    change(step.cell, step[rows]);
+    to.push(step);
+    return true;
+  }
 
   // ---- drawing -----------------------------------------------------------
 
