@@ -109,7 +109,9 @@
     },
     // Reduces the font (method 0 merge, 1 decimate) and draws the text so.
     reduce(width, height, method) {
+      clearTimeout(reduceTimer);
       if (!wasm._hf_reduce(width, height, method)) throw failure();
+      runsOutdated = false;
       drawReduced();
     },
     // The last reduction's glyph of a code point, and its figures.
@@ -299,14 +301,21 @@
     drawLine([$('text-1x'), $('text-big')], points, api.glyph, width, height);
   }
 
-  // The reduction runs after a pause in editing: a merge search takes longer
-  // than a frame.
+  // A merge search takes longer than a frame, so it runs when the font is
+  // opened, the size or method is chosen, or on Search again; a pause in
+  // editing applies the runs found last to the font as it is now.
   let reduceTimer = null;
-  function scheduleReduce() {
+  let runsOutdated = false;
+  function scheduleReapply() {
     clearTimeout(reduceTimer);
-    reduceTimer = setTimeout(reduceNow, 300);
+    reduceTimer = setTimeout(() => {
+      if (!wasm._hf_reapply()) return showError(failure());
+      runsOutdated = $('reduce-method').value === '0';
+      drawReduced();
+    }, 300);
   }
   function reduceNow() {
+    clearTimeout(reduceTimer);
     const {width, height} = api.size();
     const figures = $('reduce-figures');
     if (width !== side || height !== side) {
@@ -328,7 +337,9 @@
     drawLine([$('reduced-1x'), $('reduced-big')], points, api.reducedGlyph, width, height, shared);
     $('reduce-figures').textContent = `${width}x${height}: ${sharedGlyphs} of ${syllableCount} ` +
       `syllables share their glyph with another (decimation: ${decimationSharedGlyphs})` +
-      (fellBack ? ' (merging shared more: decimated)' : '');
+      (fellBack ? ' (merging shared more: decimated)' : '') +
+      (runsOutdated ? '; the runs were searched before the last edits' : '');
+    $('search').disabled = !runsOutdated;
     const list = $('shared');
     list.textContent = '';
     for (const cp of shared) {
@@ -363,7 +374,7 @@
     api.redraws.push({ms, syllables: i === selected ? shownSyllables.length : 0});
     $('timing').textContent = `Redrawn in ${ms.toFixed(1)} ms`;
     updateButtons();
-    scheduleReduce();
+    scheduleReapply();
   }
 
   function opened() {
@@ -380,7 +391,10 @@
     drawSelection();
     drawText();
     updateButtons();
-    scheduleReduce();
+    // The search waits until the font has been drawn.
+    clearTimeout(reduceTimer);
+    $('reduce-figures').textContent = 'Searching for merge runs…';
+    reduceTimer = setTimeout(reduceNow, 50);
   }
 
   function updateButtons() {
@@ -503,6 +517,7 @@
   });
   $('reduce-size').addEventListener('change', reduceNow);
   $('reduce-method').addEventListener('change', reduceNow);
+  $('search').addEventListener('click', reduceNow);
 
   buildSheet();
   if (!withString('/samples/unifont16.iyg', (at) => wasm._hf_open_file(at))) throw failure();

@@ -153,6 +153,27 @@ std::vector<unsigned char> Export(
     return ReadScratch(stem + wanted);
 }
 
+const hangul::Syllables& CurrentSyllables()
+{
+    if (!editor.syllables) {
+        editor.syllables.emplace(editor.font);
+    }
+    return *editor.syllables;
+}
+
+// Keeps a reduction of the font, with the glyphs it makes.
+void Keep(const hangul::Reduction& reduction)
+{
+    Reduced reduced;
+    reduced.reduction = reduction;
+    reduced.font = hangul::Apply(editor.font, reduction.plan);
+    reduced.typeface.emplace(reduced.font);
+    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+        reduced.byGlyph[hangul::GlyphOf(reduced.font, cp)].push_back(cp);
+    }
+    editor.reduced = std::move(reduced);
+}
+
 } // namespace
 
 extern "C" {
@@ -312,30 +333,36 @@ EMSCRIPTEN_KEEPALIVE int hf_decode(const char* text, std::uint32_t* out)
     return count;
 }
 
+
 // Reduces the 16 x 16 font to width x height, by merging (method 0) or
 // decimation (1), as hanfont reduce does.
 EMSCRIPTEN_KEEPALIVE int hf_reduce(int width, int height, int method)
 {
     return Guarded([&] {
         if (!hangul::IsFullSize(editor.font.size)) {
-            throw hangul::Failure("only a 16x16 font can be reduced, not " + hangul::SizeName(editor.font.size), "");
+            throw hangul::Failure("only a 16x16 font is reduced, not " + hangul::SizeName(editor.font.size), "");
         }
-        const auto size = hangul::ParseCellSize(std::to_string(width) + "x" + std::to_string(height));
+        const std::string sizeName = std::to_string(width) + "x" + std::to_string(height);
+        const auto size = hangul::ParseCellSize(sizeName);
         if (!size) {
-            throw hangul::Failure("bad size (WxH, each from 1 to 16)", "");
+            throw hangul::Failure("invalid size '" + sizeName + "' (WxH, each from 1 to 16)", "");
         }
-        if (!editor.syllables) {
-            editor.syllables.emplace(editor.font);
+        Keep(hangul::Reduce(CurrentSyllables(), *size, method == 0 ? hangul::Method::Merge : hangul::Method::Decimate));
+    });
+}
+
+// The last reduction's runs applied to the font as it is now, and measured
+// again: a merge search takes longer than an edit should wait.
+EMSCRIPTEN_KEEPALIVE int hf_reapply()
+{
+    return Guarded([&] {
+        if (!editor.reduced || !hangul::IsFullSize(editor.font.size)) {
+            return;
         }
-        Reduced reduced;
-        reduced.reduction
-            = hangul::Reduce(*editor.syllables, *size, method == 0 ? hangul::Method::Merge : hangul::Method::Decimate);
-        reduced.font = hangul::Apply(editor.font, reduced.reduction.plan);
-        reduced.typeface.emplace(reduced.font);
-        for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-            reduced.byGlyph[hangul::GlyphOf(reduced.font, cp)].push_back(cp);
-        }
-        editor.reduced = std::move(reduced);
+        hangul::Reduction reduction = editor.reduced->reduction;
+        reduction.figures = CurrentSyllables().Measure(reduction.plan);
+        reduction.decimation = CurrentSyllables().Measure(hangul::DecimationPlan(editor.reduced->font.size));
+        Keep(reduction);
     });
 }
 
