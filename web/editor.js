@@ -319,6 +319,7 @@
     const {width, height} = api.size();
     const figures = $('reduce-figures');
     if (width !== side || height !== side) {
+      drawReduced();
       figures.textContent = 'Only a 16x16 font is reduced here.';
       return;
     }
@@ -332,6 +333,11 @@
   function drawReduced() {
     const points = textPoints();
     const {width, height, sharedGlyphs, decimationSharedGlyphs, fellBack} = api.reduction();
+    if (width === 0) { // this font has no reduction
+      for (const id of ['reduced-1x', 'reduced-big']) $(id).width = 0;
+      $('shared').textContent = '';
+      return;
+    }
     const sharing = (cp) => codes(wasm._hf_sharing(cp, codesAt));
     const shared = new Set(points.filter((cp) => sharing(cp).length > 0));
     drawLine([$('reduced-1x'), $('reduced-big')], points, api.reducedGlyph, width, height, shared);
