@@ -229,11 +229,12 @@ test('fonts the page refuses, with hanfont words', async (t) => {
   fs.writeFileSync(scratchFile('short.fnt'), Buffer.alloc(100));
   fs.writeFileSync(scratchFile('header.iyg'), Buffer.concat([Buffer.from('KSR (c) Kheun Sa Ram font header'),
     Buffer.alloc(1000)]));
-  // name, size given, hanfont's command that reads the same file
+  // name, size given, hanfont's command that reads the same file with that size
   const cases = [
     ['short.fnt', '', ['convert', 'short.fnt', '--to', 'iyagi', '-o', 'out.iyg']],
     ['header.iyg', '', ['convert', 'header.iyg', '--to', 'full', '-o', 'out.fnt']],
     ['small.fnt', '8x12', ['convert', 'small.fnt', '--size', '8x12', '--to', 'reduced', '-o', 'out.fnt']],
+    ['small.fnt', '17x12', ['convert', 'small.fnt', '--size', '17x12', '--to', 'reduced', '-o', 'out.fnt']],
   ];
   for (const [name, size, command] of cases) {
     const expected = run(...command);
@@ -246,7 +247,8 @@ test('fonts the page refuses, with hanfont words', async (t) => {
         return error.message;
       }
     }, [Array.from(read(name)), size, name]);
-    assert.equal(`hanfont: ${message}\n`, expected.stderr, name);
+    // A usage error is followed by the usage, which the page leaves out.
+    assert.equal(`hanfont: ${message}`, expected.stderr.split('\n')[0], `${name} ${size}`);
   }
   // Through the file input the message shows in the page, and the font stays.
   await page.getByLabel('Open font').setInputFiles(scratchFile('short.fnt'));
