@@ -110,6 +110,8 @@
     // Reduces the font (method 0 merge, 1 decimate) and draws the text so.
     reduce(width, height, method) {
       clearTimeout(reduceTimer);
+      ++searchId; // no answer of the worker replaces this reduction
+      api.searching = false;
       if (!wasm._hf_reduce(width, height, method)) throw failure();
       runsOutdated = false;
       drawReduced();
@@ -128,6 +130,8 @@
         fellBack: wasm._hf_reduced_fell_back() === 1,
       };
     },
+    // Whether a reduction of the font as it is now is still to come.
+    searching: false,
     // How long each edit since the font was opened took to redraw, in
     // milliseconds, and how many syllables it redrew.
     redraws: [],
@@ -301,34 +305,78 @@
     drawLine([$('text-1x'), $('text-big')], points, api.glyph, width, height);
   }
 
-  // A merge search takes longer than a frame, so it runs when the font is
-  // opened, the size or method is chosen, or on Search again; a pause in
-  // editing applies the runs found last to the font as it is now.
-  let reduceTimer = null;
-  let runsOutdated = false;
-  function scheduleReapply() {
-    clearTimeout(reduceTimer);
-    reduceTimer = setTimeout(() => {
-      if (!wasm._hf_reapply()) return showError(failure());
-      runsOutdated = $('reduce-method').value === '0';
-      drawReduced();
-    }, 300);
+  // The merge search takes longer than a frame, so it runs in a worker: a
+  // second instance of the module, made from the module's own source so that
+  // the page stays one file. A pause in editing first applies the runs found
+  // last to the font as it is, then searches anew; the newest answer wins.
+  function searcherMain() {
+    const ready = HanfontModule();
+    onmessage = async ({data}) => {
+      const wasm = await ready;
+      const {id, font, width, height, method} = data;
+      const at = wasm._malloc(font.length);
+      const none = wasm._malloc(1);
+      wasm.HEAPU8.set(font, at);
+      wasm.HEAPU8[none] = 0;
+      const ok = wasm._hf_open(at, font.length, none, none) && wasm._hf_reduce(width, height, method);
+      wasm._free(at);
+      wasm._free(none);
+      if (!ok) {
+        postMessage({id, error: wasm.UTF8ToString(wasm._hf_error())});
+        return;
+      }
+      const out = wasm._malloc(wasm._hf_plan_numbers() * 4);
+      const plan = Array.from(wasm.HEAP32.subarray(out / 4, out / 4 + wasm._hf_plan(out)));
+      wasm._free(out);
+      postMessage({id, plan});
+    };
   }
-  function reduceNow() {
+  const searcher = new Worker(URL.createObjectURL(new Blob(
+    [`var _scriptDir;\nvar HanfontModule = ${HanfontModule.toString()};\n(${searcherMain.toString()})();\n`],
+    {type: 'text/javascript'})));
+  let searchId = 0;
+  let editedSinceSearch = false;
+  let runsOutdated = false;
+  let reduceTimer = null;
+  searcher.onerror = (event) => showError(new Error(event.message));
+  searcher.onmessage = ({data}) => {
+    if (data.id !== searchId) return; // a newer search is on its way
+    api.searching = false;
+    if (data.error) return showError(new Error(data.error));
+    const at = wasm._malloc(data.plan.length * 4);
+    wasm.HEAP32.set(data.plan, at / 4);
+    const ok = wasm._hf_use_plan(at, data.plan.length);
+    wasm._free(at);
+    if (!ok) return showError(failure());
+    runsOutdated = editedSinceSearch;
+    drawReduced();
+  };
+  function search() {
     clearTimeout(reduceTimer);
     const {width, height} = api.size();
-    const figures = $('reduce-figures');
     if (width !== side || height !== side) {
+      ++searchId;
+      api.searching = false;
       drawReduced();
-      figures.textContent = 'Only a 16x16 font is reduced here.';
+      $('reduce-figures').textContent = 'Only a 16x16 font is reduced here.';
       return;
     }
     const [w, h] = $('reduce-size').value.split('x').map(Number);
-    try {
-      api.reduce(w, h, Number($('reduce-method').value));
-    } catch (error) {
-      figures.textContent = error.message;
-    }
+    api.searching = true;
+    editedSinceSearch = false;
+    searcher.postMessage({id: ++searchId, font: api.save('full'), width: w, height: h,
+      method: Number($('reduce-method').value)});
+  }
+  function scheduleSearch() {
+    clearTimeout(reduceTimer);
+    editedSinceSearch = true;
+    api.searching = true;
+    reduceTimer = setTimeout(() => {
+      if (!wasm._hf_reapply()) return showError(failure());
+      runsOutdated = true;
+      drawReduced();
+      search();
+    }, 300);
   }
   function drawReduced() {
     const points = textPoints();
@@ -344,8 +392,7 @@
     $('reduce-figures').textContent = `${width}x${height}: ${sharedGlyphs} of ${syllableCount} ` +
       `syllables share their glyph with another (decimation: ${decimationSharedGlyphs})` +
       (fellBack ? ' (merging shared more: decimated)' : '') +
-      (runsOutdated ? '; the runs were searched before the last edits' : '');
-    $('search').disabled = !runsOutdated;
+      (runsOutdated ? '; searching runs for the last edits…' : '');
     const list = $('shared');
     list.textContent = '';
     for (const cp of shared) {
@@ -380,7 +427,7 @@
     api.redraws.push({ms, syllables: i === selected ? shownSyllables.length : 0});
     $('timing').textContent = `Redrawn in ${ms.toFixed(1)} ms`;
     updateButtons();
-    scheduleReapply();
+    scheduleSearch();
   }
 
   function opened() {
@@ -397,10 +444,8 @@
     drawSelection();
     drawText();
     updateButtons();
-    // The search waits until the font has been drawn.
-    clearTimeout(reduceTimer);
-    $('reduce-figures').textContent = 'Searching for merge runs…';
-    reduceTimer = setTimeout(reduceNow, 50);
+    $('reduce-figures').textContent = 'Searching…';
+    search();
   }
 
   function updateButtons() {
@@ -521,9 +566,8 @@
     drawText();
     drawReduced();
   });
-  $('reduce-size').addEventListener('change', reduceNow);
-  $('reduce-method').addEventListener('change', reduceNow);
-  $('search').addEventListener('click', reduceNow);
+  $('reduce-size').addEventListener('change', search);
+  $('reduce-method').addEventListener('change', search);
 
   buildSheet();
   if (!withString('/samples/unifont16.iyg', (at) => wasm._hf_open_file(at))) throw failure();

@@ -330,28 +330,34 @@ test('the reduction in the page is hanfont reduce', async (t) => {
     syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `${size} U+${cp.toString(16)}`));
   }
 
-  // A pause after an edit applies the last runs (decimation's, to 8x14) to
-  // the edited font: what hanfont reduce --method decimate makes of it.
-  const edited = await page.evaluate(() => {
-    // ㄱ of the first initial set, as in 가: its last row and column, which
-    // decimation always keeps.
-    const rows = hanfont.cell(1);
-    rows[15] ^= 0x0001;
-    hanfont.setCell(1, rows);
-    return Array.from(hanfont.save('full'));
-  });
-  fs.writeFileSync(scratchFile('edited-for-reduce.fnt'), Buffer.from(edited));
-  const report = execFileSync(hanfont, ['reduce', 'edited-for-reduce.fnt', '8x14', '--method', 'decimate',
-    '-o', 'edited8x14.fnt', '--report'], {cwd: scratch, encoding: 'utf8'});
-  runOk('bdf', 'edited8x14.fnt', '--size', '8x14', '-o', 'edited8x14.bdf');
-  const expected = bdfGlyphs('edited8x14.bdf');
-  const ga = 0xac00;
-  assert.notDeepEqual(expected.get(ga), bdfGlyphs('reduced-8x14-decimate.fnt.bdf').get(ga));
-  await page.waitForFunction((rows) => hanfont.reducedGlyph(0xac00).join() === rows.join(), expected.get(ga));
-  const [figures, glyphs] = await page.evaluate((points) => [hanfont.reduction(), points.map(hanfont.reducedGlyph)],
-    syllables);
-  assert.match(report, new RegExp(`shared glyphs: ${figures.sharedGlyphs} of 11172`));
-  syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `edited U+${cp.toString(16)}`));
+  // A size and method chosen in the page, then an edit: after a pause the
+  // worker searches the edited font, as hanfont reduce does.
+  for (const [size, method] of [['8x14', 'decimate'], ['10x12', 'merge']]) {
+    await page.selectOption('#reduce-size', size);
+    await page.selectOption('#reduce-method', {label: method});
+    const edited = await page.evaluate(() => {
+      // ㄱ of the first initial set, as in 가: its last row and column,
+      // which every reduction keeps.
+      const rows = hanfont.cell(1);
+      rows[15] ^= 0x0001;
+      hanfont.setCell(1, rows);
+      return Array.from(hanfont.save('full'));
+    });
+    const name = `edited-${size}`;
+    fs.writeFileSync(scratchFile(`${name}.fnt`), Buffer.from(edited));
+    const report = execFileSync(hanfont, ['reduce', `${name}.fnt`, size, '--method', method, '-o', `${name}-r.fnt`,
+      '--report'], {cwd: scratch, encoding: 'utf8'});
+    runOk('bdf', `${name}-r.fnt`, '--size', size, '-o', `${name}.bdf`);
+    const expected = bdfGlyphs(`${name}.bdf`);
+    await page.waitForFunction(() => !hanfont.searching, null, {timeout: 20000});
+    const [figures, glyphs] = await page.evaluate((points) => [hanfont.reduction(), points.map(hanfont.reducedGlyph)],
+      syllables);
+    assert.equal(`${figures.width}x${figures.height}`, size);
+    assert.match(report, new RegExp(`shared glyphs: ${figures.sharedGlyphs} of 11172`));
+    syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `edited ${size} U+${cp.toString(16)}`));
+    assert.match(await page.locator('#reduce-figures').textContent(),
+      new RegExp(`^${size}: ${figures.sharedGlyphs} of 11172 syllables share`));
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -174,6 +174,55 @@ void Keep(const hangul::Reduction& reduction)
     editor.reduced = std::move(reduced);
 }
 
+// A plan as numbers, for the page to carry between two instances of this
+// module: method, fell back, then the row runs and the column runs, each as
+// a count and the first and last index of each run.
+constexpr int PlanNumbers = 2 + 2 * (1 + 2 * hangul::CellSide);
+
+void PutRuns(const hangul::Runs& runs, int*& out)
+{
+    *out++ = static_cast<int>(runs.size());
+    for (const hangul::Span& run : runs) {
+        *out++ = run.first;
+        *out++ = run.last;
+    }
+}
+
+// Runs that cover 0-15 in order, or a failure.
+hangul::Runs TakeRuns(const int*& in, const int* end)
+{
+    const auto fail = [] { throw hangul::Failure("not a plan of runs over 16 rows or columns", ""); };
+    if (in == end || *in < 1 || *in > hangul::CellSide || end - in < 1 + 2 * *in) {
+        fail();
+    }
+    hangul::Runs runs(static_cast<std::size_t>(*in++));
+    int next = 0;
+    for (hangul::Span& run : runs) {
+        run = {in[0], in[1]};
+        in += 2;
+        if (run.first != next || run.last < run.first || run.last >= hangul::CellSide) {
+            fail();
+        }
+        next = run.last + 1;
+    }
+    if (next != hangul::CellSide) {
+        fail();
+    }
+    return runs;
+}
+
+// The font reduced by a plan, with its figures measured on the font as it is.
+void KeepMeasured(const hangul::Plan& plan, bool fellBack)
+{
+    const hangul::CellSize size {static_cast<int>(plan.columns.size()), static_cast<int>(plan.rows.size())};
+    hangul::Reduction reduction;
+    reduction.plan = plan;
+    reduction.figures = CurrentSyllables().Measure(plan);
+    reduction.decimation = CurrentSyllables().Measure(hangul::DecimationPlan(size));
+    reduction.fellBack = fellBack;
+    Keep(reduction);
+}
+
 } // namespace
 
 extern "C" {
@@ -356,13 +405,49 @@ EMSCRIPTEN_KEEPALIVE int hf_reduce(int width, int height, int method)
 EMSCRIPTEN_KEEPALIVE int hf_reapply()
 {
     return Guarded([&] {
-        if (!editor.reduced || !hangul::IsFullSize(editor.font.size)) {
-            return;
+        if (editor.reduced && hangul::IsFullSize(editor.font.size)) {
+            KeepMeasured(editor.reduced->reduction.plan, editor.reduced->reduction.fellBack);
         }
-        hangul::Reduction reduction = editor.reduced->reduction;
-        reduction.figures = CurrentSyllables().Measure(reduction.plan);
-        reduction.decimation = CurrentSyllables().Measure(hangul::DecimationPlan(editor.reduced->font.size));
-        Keep(reduction);
+    });
+}
+
+// The last reduction's plan into out (room for hf_plan_numbers()); returns
+// how many numbers, 0 without a reduction.
+EMSCRIPTEN_KEEPALIVE int hf_plan_numbers() { return PlanNumbers; }
+EMSCRIPTEN_KEEPALIVE int hf_plan(int* out)
+{
+    if (!editor.reduced) {
+        return 0;
+    }
+    const hangul::Reduction& reduction = editor.reduced->reduction;
+    int* at = out;
+    *at++ = reduction.plan.method == hangul::Method::Merge ? 0 : 1;
+    *at++ = reduction.fellBack ? 1 : 0;
+    PutRuns(reduction.plan.rows, at);
+    PutRuns(reduction.plan.columns, at);
+    return static_cast<int>(at - out);
+}
+
+// Reduces the 16 x 16 font by a plan hf_plan gave (found by another
+// instance, off the page's thread).
+EMSCRIPTEN_KEEPALIVE int hf_use_plan(const int* numbers, int count)
+{
+    return Guarded([&] {
+        if (!hangul::IsFullSize(editor.font.size)) {
+            throw hangul::Failure("only a 16x16 font is reduced, not " + hangul::SizeName(editor.font.size), "");
+        }
+        const int* in = numbers;
+        const int* end = numbers + count;
+        if (count < 2 || in[0] < 0 || in[0] > 1 || in[1] < 0 || in[1] > 1) {
+            throw hangul::Failure("not a plan of runs over 16 rows or columns", "");
+        }
+        hangul::Plan plan;
+        plan.method = in[0] == 0 ? hangul::Method::Merge : hangul::Method::Decimate;
+        const bool fellBack = in[1] == 1;
+        in += 2;
+        plan.rows = TakeRuns(in, end);
+        plan.columns = TakeRuns(in, end);
+        KeepMeasured(plan, fellBack);
     });
 }
 
