@@ -56,8 +56,10 @@
   let clipboard = null;
 
   const api = {
+    // size: "WxH", {width, height}, or nothing for a 16x16 or IYAGI font.
     open(bytes, size = '', name = 'font') {
       const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+      if (size && typeof size === 'object') size = `${size.width}x${size.height}`;
       const at = wasm._malloc(Math.max(1, data.length));
       wasm.HEAPU8.set(data, at);
       const ok = withString(size, (sizeAt) => withString(name, (nameAt) =>

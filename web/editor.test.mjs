@@ -298,6 +298,12 @@ test('a reduced font opened with its size, and every format round trip', async (
   const roundTrips = [['reduced', '10x12', read('small.fnt')]];
   runOk('convert', sample, '--to', 'full', '-o', 'sample.fnt');
   roundTrips.push(['full', '', read('sample.fnt')], ['iyagi', '', read('sample.fnt')]);
+  // The size may also be given as the width and height.
+  const asObject = await page.evaluate((bytes) => {
+    hanfont.open(new Uint8Array(bytes), {width: 10, height: 12}, 'z');
+    return hanfont.size();
+  }, Array.from(read('small.fnt')));
+  assert.deepEqual(asObject, {width: 10, height: 12});
   for (const [format, size, cells] of roundTrips) {
     const source = format === 'reduced' ? read('small.fnt') : read('sample.fnt');
     const back = await page.evaluate(([bytes, s, f]) => {
