@@ -11,6 +11,7 @@
 #include "hanfont/convert.hpp"
 #include "hanfont/platform.hpp"
 #include "hangul/derive.hpp"
+#include "hangul/fontfile.hpp"
 
 namespace hanfont {
 
@@ -65,7 +66,7 @@ void RunDerive(const Request& request)
             std::fprintf(stderr, "%s: deriving %s: pass %d\n", Program, request.font.c_str(), passes);
         }
     };
-    const hangul::BitmapFont font = hangul::ReadBitmapFont(request.font, hangul::SyllableRange);
+    const hangul::BitmapFont font = hangul::ReadFontFile(request.font, hangul::SyllableRange);
     const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
     WriteFont(derived.font, FormatFor(derived.font, request), request.output);
     if (request.report) {
