@@ -38,16 +38,24 @@ FontFormat FormatFor(const hangul::Font& font, const Request& request)
     return format;
 }
 
-double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
+double Percent(long long part, long long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
 
 void PrintReport(const hangul::DerivedFont& derived)
 {
     const hangul::DeriveReport& report = derived.report;
     std::printf("cell size: %s\n", hangul::SizeName(derived.font.size).c_str());
-    std::printf("syllables present: %d of %d\n", report.present, hangul::SyllableCount);
-    std::printf("exact: %d (%.1f%%)\n", report.exact, Percent(report.exact, report.present));
-    std::printf("ink pixels wrong: %ld of %ld (%.2f%%)\n", report.wrongPixels, report.inkPixels,
-        Percent(report.wrongPixels, report.inkPixels));
+    const hangul::ComposeTally& all = report.all;
+    std::printf("syllables present: %d of %d\n", all.present, hangul::SyllableCount);
+    std::printf("exact: %d (%.1f%%)\n", all.exact, Percent(all.exact, all.present));
+    std::printf("ink pixels wrong: %ld of %ld (%.2f%%)\n", all.wrongPixels, all.inkPixels,
+        Percent(all.wrongPixels, all.inkPixels));
+    const hangul::ComposeTally& common = report.common;
+    std::printf("KS X 1001 syllables present: %d of %d\n", common.present, hangul::KsX1001SyllableCount);
+    std::printf("KS X 1001 exact: %d (%.1f%%)\n", common.exact, Percent(common.exact, common.present));
+    std::printf("KS X 1001 ink pixels wrong: %ld of %ld (%.2f%%)\n", common.wrongPixels, common.inkPixels,
+        Percent(common.wrongPixels, common.inkPixels));
+    std::printf("weighted ink pixels wrong: %lld of %lld (%.2f%%)\n", all.weightedWrong, all.weightedInk,
+        Percent(all.weightedWrong, all.weightedInk));
     std::printf("cells filled from another set: %d\n", report.borrowedCells);
     std::printf("foreign pixels: %ld of %ld cell ink pixels (%.2f%%)\n", report.foreignPixels, report.cellInk,
         Percent(report.foreignPixels, report.cellInk));
@@ -67,7 +75,7 @@ void RunDerive(const Request& request)
         }
     };
     const hangul::BitmapFont font = hangul::ReadFontFile(request.font, hangul::SyllableRange);
-    const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
+    const hangul::DerivedFont derived = hangul::Derive(font, request.font, hangul::DefaultWeights(), progress);
     WriteFont(derived.font, FormatFor(derived.font, request), request.output);
     if (request.report) {
         PrintReport(derived);

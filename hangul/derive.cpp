@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/pixelsearch.hpp"
 #include "hangul/placement.hpp"
 
 namespace hangul {
@@ -69,13 +70,13 @@ std::vector<int> NearestSets(const SetGroup& group, int set)
     return AsVector(NearestFinalSets[static_cast<std::size_t>(set)]);
 }
 
-// Per pixel, over the users of a cell: ink the other cells give, and ink
-// the syllable has that they do not give.
+// Per pixel, over the users of a cell, by their weights: ink the other
+// cells give, and ink the syllable has that they do not give.
 struct Votes {
-    std::array<int, Pixels> given {};
-    std::array<int, Pixels> wanted {};
+    std::array<long long, Pixels> given {};
+    std::array<long long, Pixels> wanted {};
     PixelWords anyWanted {};
-    int users = 0;
+    long long users = 0;
 };
 
 class Deriver {
@@ -145,28 +146,10 @@ public:
                 Settle();
             }
         }
-        for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
-            const std::vector<PixelWords> foreign = Foreign();
-            bool any = false;
-            for (int c = 0; c < CellCount; ++c) {
-                if (!Empty(foreign[c])) {
-                    any = true;
-                    for (int w = 0; w < Words; ++w) {
-                        forbidden_[c][w] |= foreign[c][w];
-                    }
-                    PixelWords kept = cells_[c];
-                    for (int w = 0; w < Words; ++w) {
-                        kept[w] &= ~forbidden_[c][w];
-                    }
-                    Set(c, kept);
-                    stale_[c] = true;
-                }
-            }
-            if (!any) {
-                break;
-            }
-            Settle();
+        if (Wrong() > 0) {
+            Search();
         }
+        Clean();
         for (const PixelWords& foreign : Foreign()) {
             report.foreignPixels += Count(foreign);
         }
@@ -179,7 +162,10 @@ public:
     const std::vector<PixelWords>& Cells() const { return cells_; }
 
 private:
-    static bool Consensus(const Votes& votes, int bit) { return votes.wanted[bit] >= ConsensusShare * votes.users; }
+    static bool Consensus(const Votes& votes, int bit)
+    {
+        return static_cast<double>(votes.wanted[bit]) >= ConsensusShare * static_cast<double>(votes.users);
+    }
     // Set wrongs those users that have no ink there and get none from
     // their other cells: users - given - wanted of them.
     static bool Best(const Votes& votes, int bit) { return 2 * votes.wanted[bit] + votes.given[bit] > votes.users; }
@@ -200,8 +186,8 @@ private:
     void Tally(int cell, Votes& votes)
     {
         votes = Votes {};
-        int* const wantedVotes = votes.wanted.data();
-        int* const givenVotes = votes.given.data();
+        long long* const wantedVotes = votes.wanted.data();
+        long long* const givenVotes = votes.given.data();
         const std::vector<int>& users = users_[cell];
         given_.resize(users.size());
         for (std::size_t u = 0; u < users.size(); ++u) {
@@ -217,18 +203,19 @@ private:
                 std::uint64_t wanted = syllable.target[w] & ~given[w];
                 votes.anyWanted[w] |= wanted;
                 for (; wanted != 0; wanted &= wanted - 1) {
-                    ++wantedVotes[w * WordBits + __builtin_ctzll(wanted)];
+                    wantedVotes[w * WordBits + __builtin_ctzll(wanted)] += syllable.weight;
                 }
             }
+            votes.users += syllable.weight;
         }
-        for (const PixelWords& given : given_) {
+        for (std::size_t u = 0; u < users.size(); ++u) {
+            const long long weight = syllables_[users[u]].weight;
             for (int w = 0; w < Words; ++w) {
-                for (std::uint64_t bits = given[w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
-                    ++givenVotes[w * WordBits + __builtin_ctzll(bits)];
+                for (std::uint64_t bits = given_[u][w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
+                    givenVotes[w * WordBits + __builtin_ctzll(bits)] += weight;
                 }
             }
         }
-        votes.users = static_cast<int>(users.size());
     }
 
     // Chooses every used, stale cell of the groups in order; returns whether
@@ -260,6 +247,42 @@ private:
             progress_();
         }
         return changed;
+    }
+
+    // Keeps the cells to their own jamo: foreign pixels are taken out and
+    // may not come back, and the passes run again.
+    void Clean()
+    {
+        for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
+            const std::vector<PixelWords> foreign = Foreign();
+            bool any = false;
+            for (int c = 0; c < CellCount; ++c) {
+                if (!Empty(foreign[c])) {
+                    any = true;
+                    for (int w = 0; w < Words; ++w) {
+                        forbidden_[c][w] |= foreign[c][w];
+                    }
+                    PixelWords kept = cells_[c];
+                    for (int w = 0; w < Words; ++w) {
+                        kept[w] &= ~forbidden_[c][w];
+                    }
+                    Set(c, kept);
+                    stale_[c] = true;
+                }
+            }
+            if (!any) {
+                break;
+            }
+            Settle();
+        }
+    }
+
+    // The randomised search over every pixel position, then the passes.
+    void Search()
+    {
+        SearchPixels(syllables_, users_, forbidden_, cells_);
+        std::fill(stale_.begin(), stale_.end(), true);
+        Settle();
     }
 
     void Settle()
@@ -418,10 +441,20 @@ private:
 
 } // namespace
 
-DerivedFont Derive(const BitmapFont& font, const std::string& file, const std::function<void()>& progress)
+DerivedFont Derive(const BitmapFont& font, const std::string& file, const SyllableWeights& weights,
+    const std::function<void()>& progress)
 {
     Placement placement {};
-    const std::vector<SourceSyllable> syllables = PlaceSyllables(font, file, placement);
+    std::vector<SourceSyllable> syllables = PlaceSyllables(font, file, placement);
+    std::vector<char32_t> codePoints;
+    for (const BitmapGlyph& glyph : font.glyphs) {
+        if (glyph.codePoint >= FirstSyllable && glyph.codePoint <= LastSyllable) {
+            codePoints.push_back(glyph.codePoint);
+        }
+    }
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        syllables[i].weight = weights[codePoints[i] - FirstSyllable];
+    }
     DerivedFont derived;
     derived.font.size = {placement.width, placement.height};
     Deriver deriver(syllables, progress);
@@ -430,24 +463,45 @@ DerivedFont Derive(const BitmapFont& font, const std::string& file, const std::f
     for (int c = 0; c < CellCount; ++c) {
         derived.font.cells[c] = ToRows(cells[c]);
     }
-    DeriveReport& report = derived.report;
-    report.present = static_cast<int>(syllables.size());
-    for (const SourceSyllable& syllable : syllables) {
+    const std::vector<bool> common = KsX1001Syllables();
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        const SourceSyllable& syllable = syllables[i];
         PixelWords composed {};
         for (int cell : syllable.cells) {
             if (cell >= 0) {
                 composed |= cells[cell];
             }
         }
-        long wrong = 0;
+        int wrong = 0;
         for (int w = 0; w < Words; ++w) {
             wrong += __builtin_popcountll(composed[w] ^ syllable.target[w]);
         }
-        report.exact += wrong == 0 ? 1 : 0;
-        report.wrongPixels += wrong;
-        report.inkPixels += Count(syllable.target);
+        const int ink = Count(syllable.target);
+        for (ComposeTally* tally : {&derived.report.all, &derived.report.common}) {
+            if (tally == &derived.report.common && !common[codePoints[i] - FirstSyllable]) {
+                continue;
+            }
+            ++tally->present;
+            tally->exact += wrong == 0 ? 1 : 0;
+            tally->wrongPixels += wrong;
+            tally->inkPixels += ink;
+            tally->weightedWrong += static_cast<long long>(wrong) * syllable.weight;
+            tally->weightedInk += static_cast<long long>(ink) * syllable.weight;
+        }
+        derived.syllables.push_back(
+            {codePoints[i], syllable.weight, wrong, syllable.cells, ToRows(syllable.target), ToRows(composed)});
     }
     return derived;
+}
+
+std::vector<ComposedSyllable> Worst(const DerivedFont& derived, std::size_t n)
+{
+    std::vector<ComposedSyllable> worst = derived.syllables;
+    const auto cost = [](const ComposedSyllable& s) { return static_cast<long long>(s.wrongPixels) * s.weight; };
+    std::stable_sort(worst.begin(), worst.end(),
+        [&](const ComposedSyllable& a, const ComposedSyllable& b) { return cost(a) > cost(b); });
+    worst.resize(std::min(n, worst.size()));
+    return worst;
 }
 
 } // namespace hangul

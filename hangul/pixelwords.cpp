@@ -3,6 +3,7 @@
 #include "hangul/pixelwords.hpp"
 
 #include <utility>
+#include <vector>
 
 namespace hangul {
 
@@ -21,11 +22,11 @@ PixelWords Grown(const PixelWords& glyph)
     return ToPixelWords(grown);
 }
 
-PixelWords Specks(const PixelWords& glyph)
+std::vector<PixelWords> Pieces(const PixelWords& glyph)
 {
     const Rows rows = ToRows(glyph);
     Rows seen {};
-    Rows specks {};
+    std::vector<PixelWords> pieces;
     std::array<std::pair<int, int>, Pixels> piece {};
     for (int r0 = 0; r0 < CellSide; ++r0) {
         for (int c0 = 0; c0 < CellSide; ++c0) {
@@ -53,14 +54,25 @@ PixelWords Specks(const PixelWords& glyph)
                     }
                 }
             }
-            if (size <= MaxSpeck) {
-                for (std::size_t i = 0; i < size; ++i) {
-                    specks[piece[i].first] |= static_cast<std::uint16_t>(0x8000U >> piece[i].second);
-                }
+            Rows found {};
+            for (std::size_t i = 0; i < size; ++i) {
+                found[piece[i].first] |= static_cast<std::uint16_t>(0x8000U >> piece[i].second);
             }
+            pieces.push_back(ToPixelWords(found));
         }
     }
-    return ToPixelWords(specks);
+    return pieces;
+}
+
+PixelWords Specks(const PixelWords& glyph)
+{
+    PixelWords specks {};
+    for (const PixelWords& piece : Pieces(glyph)) {
+        if (static_cast<std::size_t>(Count(piece)) <= MaxSpeck) {
+            specks |= piece;
+        }
+    }
+    return specks;
 }
 
 } // namespace hangul

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "hangul/font.hpp"
 
@@ -68,8 +69,10 @@ template <typename Use> void ForEachBit(std::uint64_t word, int w, Use use)
 // Ink at or next to each ink pixel.
 PixelWords Grown(const PixelWords& glyph);
 
-// The pieces of a glyph (pixels joined side by side or corner to corner)
-// of at most MaxSpeck pixels.
+// The pieces of a glyph: pixels joined side by side or corner to corner.
+std::vector<PixelWords> Pieces(const PixelWords& glyph);
+
+// The pieces of at most MaxSpeck pixels.
 constexpr std::size_t MaxSpeck = 3; // pixels; a jamo's strokes are longer
 PixelWords Specks(const PixelWords& glyph);
 

@@ -5,6 +5,7 @@
 #define HANGUL_PLACEMENT_HPP
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace hangul {
 struct SourceSyllable {
     PixelWords target;
     std::array<int, 3> cells; // initial, vowel, final (-1: none)
+    std::uint32_t weight = 1; // how much a wrong pixel of it counts
 };
 
 // Where the syllables sit in the cell: the font's line (ascent over

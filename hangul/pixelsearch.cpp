@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// Simulated annealing per pixel position. Flipping a cell's pixel changes
+// only the syllables that use the cell, so a move costs one pass over its
+// users; the temperature falls geometrically over the sweeps, and the best
+// state seen is kept and then settled greedily (a pixel that wrongs no one
+// when taken out is taken out).
+#include "hangul/pixelsearch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace hangul {
+
+namespace {
+
+constexpr int Sweeps = 48;
+// In units of the mean syllable weight: moves that cost a few syllables
+// are taken often at first and almost never at the end.
+constexpr double FirstTemperature = 2.0;
+constexpr double LastTemperature = 0.05;
+constexpr unsigned MostThreads = 8;
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t state_;
+};
+
+unsigned ThreadCount()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1U, std::min(MostThreads, static_cast<unsigned>(CPU_COUNT(&set))));
+    }
+#endif
+    return std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
+}
+
+bool Has(const PixelWords& glyph, int bit) { return (glyph[bit / WordBits] >> (bit % WordBits) & 1U) != 0; }
+
+class Position {
+public:
+    Position(const std::vector<SourceSyllable>& syllables, const std::vector<std::vector<int>>& users)
+        : syllables_(syllables)
+        , users_(users)
+        , ink_(CellCount)
+        , count_(syllables.size())
+        , target_(syllables.size())
+    {
+    }
+
+    // Searches the cells' pixel bit; returns the cells that have it.
+    std::vector<char> Run(int bit, const std::vector<PixelWords>& forbidden, const std::vector<PixelWords>& cells,
+        double meanWeight)
+    {
+        for (std::size_t s = 0; s < syllables_.size(); ++s) {
+            target_[s] = Has(syllables_[s].target, bit) ? 1 : 0;
+        }
+        std::vector<int> free;
+        for (int c = 0; c < CellCount; ++c) {
+            ink_[c] = Has(cells[c], bit) ? 1 : 0;
+            bool wanted = false;
+            for (int user : users_[c]) {
+                wanted = wanted || target_[user] != 0;
+            }
+            if (wanted && !Has(forbidden[c], bit)) {
+                free.push_back(c);
+            }
+        }
+        if (free.empty()) {
+            return ink_;
+        }
+        for (std::size_t s = 0; s < syllables_.size(); ++s) {
+            int count = 0;
+            for (int cell : syllables_[s].cells) {
+                count += cell >= 0 ? ink_[cell] : 0;
+            }
+            count_[s] = static_cast<unsigned char>(count);
+        }
+        std::vector<char> best = ink_;
+        long long cost = 0;
+        long long bestCost = 0;
+        Random random(0x6A09E667F3BCC908ULL ^ static_cast<std::uint64_t>(bit));
+        for (int sweep = 0; sweep < Sweeps; ++sweep) {
+            const double temperature = meanWeight * FirstTemperature
+                * std::pow(LastTemperature / FirstTemperature, static_cast<double>(sweep) / (Sweeps - 1));
+            for (std::size_t i = free.size(); i > 1; --i) {
+                std::swap(free[i - 1], free[random.Next() % i]);
+            }
+            for (int c : free) {
+                const long long delta = Delta(c);
+                if (delta <= 0 || random.Unit() < std::exp(-static_cast<double>(delta) / temperature)) {
+                    Flip(c);
+                    cost += delta;
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        best = ink_;
+                    }
+                }
+            }
+        }
+        // From the best state: every move that lowers the count, and every
+        // pixel whose removal changes nothing, until none is left.
+        for (int c = 0; c < CellCount; ++c) {
+            if (ink_[c] != best[c]) {
+                Flip(c);
+            }
+        }
+        std::sort(free.begin(), free.end());
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int c : free) {
+                const long long delta = Delta(c);
+                if (delta < 0 || (delta == 0 && ink_[c] != 0)) {
+                    Flip(c);
+                    changed = true;
+                }
+            }
+        }
+        return ink_;
+    }
+
+private:
+    // The change of the weighted count when cell c's pixel flips.
+    long long Delta(int c) const
+    {
+        long long delta = 0;
+        const bool adding = ink_[c] == 0;
+        for (int user : users_[c]) {
+            const long long weight = syllables_[user].weight;
+            if (adding && count_[user] == 0) {
+                delta += target_[user] != 0 ? -weight : weight;
+            } else if (!adding && count_[user] == 1) {
+                delta += target_[user] != 0 ? weight : -weight;
+            }
+        }
+        return delta;
+    }
+
+    void Flip(int c)
+    {
+        const bool adding = ink_[c] == 0;
+        ink_[c] = adding ? 1 : 0;
+        for (int user : users_[c]) {
+            count_[user] = static_cast<unsigned char>(count_[user] + (adding ? 1 : -1));
+        }
+    }
+
+    const std::vector<SourceSyllable>& syllables_;
+    const std::vector<std::vector<int>>& users_;
+    std::vector<char> ink_; // per cell, at this position
+    std::vector<unsigned char> count_; // per syllable, how many of its cells have ink here
+    std::vector<char> target_; // per syllable, its ink here
+};
+
+} // namespace
+
+void SearchPixels(const std::vector<SourceSyllable>& syllables, const std::vector<std::vector<int>>& users,
+    const std::vector<PixelWords>& forbidden, std::vector<PixelWords>& cells)
+{
+    long long totalWeight = 0;
+    for (const SourceSyllable& syllable : syllables) {
+        totalWeight += syllable.weight;
+    }
+    if (totalWeight == 0) {
+        return;
+    }
+    const double meanWeight = static_cast<double>(totalWeight) / static_cast<double>(syllables.size());
+    std::vector<std::vector<char>> found(Pixels);
+    std::atomic<int> next {0};
+    const auto work = [&] {
+        Position position(syllables, users);
+        for (int bit = next++; bit < Pixels; bit = next++) {
+            found[static_cast<std::size_t>(bit)] = position.Run(bit, forbidden, cells, meanWeight);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < ThreadCount(); ++t) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int c = 0; c < CellCount; ++c) {
+        PixelWords glyph {};
+        for (int bit = 0; bit < Pixels; ++bit) {
+            if (found[static_cast<std::size_t>(bit)][static_cast<std::size_t>(c)] != 0) {
+                glyph[bit / WordBits] |= std::uint64_t {1} << (bit % WordBits);
+            }
+        }
+        cells[c] = glyph;
+    }
+}
+
+} // namespace hangul
