@@ -24,6 +24,7 @@
 #endif
 
 #include "hangul/font.hpp"
+#include "hangul/utf8.hpp"
 
 namespace hangul {
 
@@ -118,26 +119,15 @@ std::string NameText(const FT_SfntName& name)
     if (name.platform_id == TT_PLATFORM_MICROSOFT) {
         for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
             char32_t unit = static_cast<char32_t>(name.string[i]) << 8 | name.string[i + 1];
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < name.string_len) {
-                const char32_t low = static_cast<char32_t>(name.string[i + 2]) << 8 | name.string[i + 3];
+            const char32_t low = i + 3 < name.string_len
+                ? static_cast<char32_t>(name.string[i + 2]) << 8 | name.string[i + 3]
+                : 0;
+            if (unit >= 0xD800 && unit <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                 i += 2;
             }
-            if (unit < 0x80) {
-                text += static_cast<char>(unit);
-            } else if (unit < 0x800) {
-                text += static_cast<char>(0xC0 | unit >> 6);
-                text += static_cast<char>(0x80 | (unit & 0x3F));
-            } else if (unit < 0x10000) {
-                text += static_cast<char>(0xE0 | unit >> 12);
-                text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (unit & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | unit >> 18);
-                text += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (unit & 0x3F));
-            }
+            const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+            text += EncodeUtf8(surrogate ? U'?' : unit);
         }
     } else {
         for (FT_UInt i = 0; i < name.string_len; ++i) {
