@@ -386,6 +386,9 @@ private:
                 foreign[c][w] = specks[w] & ~otherSets[w];
             }
         }
+        for (int c = FinalGroup.firstCell; c < FinalGroup.firstCell + FinalGroup.sets * FinalGroup.cellsPerSet; ++c) {
+            foreign[c] |= Doubled(c, grown);
+        }
         for (int set : {0, 2}) {
             for (int v = 1; v <= Vowels; ++v) {
                 const int cell = CellAt(VowelGroup, set, v);
@@ -405,6 +408,81 @@ private:
             }
         }
         return foreign;
+    }
+
+    // The pieces (larger than specks) of a final cell of several that, for
+    // most of the weight of its users, the other cells draw there already
+    // or one row or column off, where some other set of the jamo has no ink
+    // at or next to them: a stroke of the vowel drawn twice (ㅜ's bar over
+    // ㄴ, which the pixel count alone prefers to one bar a row off).
+    PixelWords Doubled(int cell, const std::vector<PixelWords>& grown) const
+    {
+        PixelWords doubled {};
+        const std::vector<PixelWords> pieces = Pieces(cells_[cell]);
+        if (pieces.size() < 2) {
+            return doubled;
+        }
+        std::vector<PixelWords> given;
+        long long total = 0;
+        for (int user : users_[cell]) {
+            PixelWords others {};
+            for (int other : syllables_[user].cells) {
+                if (other >= 0 && other != cell) {
+                    others |= cells_[other];
+                }
+            }
+            given.push_back(others);
+            total += syllables_[user].weight;
+        }
+        const auto inside = [](const PixelWords& piece, const PixelWords& ink) {
+            for (int w = 0; w < Words; ++w) {
+                if ((piece[w] & ~ink[w]) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (const PixelWords& piece : pieces) {
+            if (static_cast<std::size_t>(Count(piece)) <= MaxSpeck) {
+                continue; // specks are judged on their own
+            }
+            const Rows rows = ToRows(piece);
+            Rows up {};
+            Rows down {};
+            Rows left {};
+            Rows right {};
+            for (int r = 0; r < CellSide; ++r) {
+                up[r] = r + 1 < CellSide ? rows[r + 1] : 0;
+                down[r] = r > 0 ? rows[r - 1] : 0;
+                left[r] = static_cast<std::uint16_t>(rows[r] << 1);
+                right[r] = static_cast<std::uint16_t>(rows[r] >> 1);
+            }
+            const std::array<PixelWords, 5> places {
+                piece, ToPixelWords(up), ToPixelWords(down), ToPixelWords(left), ToPixelWords(right)};
+            long long drawn = 0;
+            for (std::size_t u = 0; u < given.size(); ++u) {
+                const bool again = std::any_of(
+                    places.begin(), places.end(), [&](const PixelWords& place) { return inside(place, given[u]); });
+                drawn += again ? syllables_[users_[cell][u]].weight : 0;
+            }
+            if (2 * drawn > total) {
+                doubled |= piece;
+            }
+        }
+        const CellPlace place = PlaceOf(cell);
+        PixelWords everySet = doubled;
+        for (int set = 0; set < place.group->sets; ++set) {
+            const int other = CellAt(*place.group, set, place.jamo);
+            if (set != place.set && !users_[other].empty()) {
+                for (int w = 0; w < Words; ++w) {
+                    everySet[w] &= grown[other][w];
+                }
+            }
+        }
+        for (int w = 0; w < Words; ++w) {
+            doubled[w] &= ~everySet[w];
+        }
+        return doubled;
     }
 
     // Gives each cell no syllable uses the glyph of the nearest set of the
