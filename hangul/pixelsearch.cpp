@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -22,9 +21,9 @@ namespace {
 
 constexpr int Sweeps = 48;
 // In units of the mean syllable weight: moves that cost a few syllables
-// are taken often at first and almost never at the end.
+// are taken often at first and almost never at the end (2 x 0.92^47, 0.04).
 constexpr double FirstTemperature = 2.0;
-constexpr double LastTemperature = 0.05;
+constexpr double Cooling = 0.92;
 constexpr unsigned MostThreads = 8;
 
 // splitmix64: small, fast and the same everywhere.
@@ -56,6 +55,25 @@ unsigned ThreadCount()
     }
 #endif
     return std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
+}
+
+// e^-x for x >= 0 by additions, multiplications and divisions alone, which
+// every IEEE machine rounds alike (the C library's exp differs by system
+// in the last bit, which would change the search's path): the Taylor series
+// of e^-(x / 1024), squared ten times.
+double ExpOfNegative(double x)
+{
+    constexpr double Beyond = 40.0; // e^-40 is below any Unit() but 0
+    constexpr int Halvings = 10;
+    if (x >= Beyond) {
+        return 0.0;
+    }
+    const double y = x / (1 << Halvings);
+    double e = 1.0 - y * (1.0 - y / 2.0 * (1.0 - y / 3.0 * (1.0 - y / 4.0)));
+    for (int i = 0; i < Halvings; ++i) {
+        e *= e;
+    }
+    return e;
 }
 
 bool Has(const PixelWords& glyph, int bit) { return (glyph[bit / WordBits] >> (bit % WordBits) & 1U) != 0; }
@@ -103,15 +121,14 @@ public:
         long long cost = 0;
         long long bestCost = 0;
         Random random(0x6A09E667F3BCC908ULL ^ static_cast<std::uint64_t>(bit));
-        for (int sweep = 0; sweep < Sweeps; ++sweep) {
-            const double temperature = meanWeight * FirstTemperature
-                * std::pow(LastTemperature / FirstTemperature, static_cast<double>(sweep) / (Sweeps - 1));
+        double temperature = meanWeight * FirstTemperature;
+        for (int sweep = 0; sweep < Sweeps; ++sweep, temperature *= Cooling) {
             for (std::size_t i = free.size(); i > 1; --i) {
                 std::swap(free[i - 1], free[random.Next() % i]);
             }
             for (int c : free) {
                 const long long delta = Delta(c);
-                if (delta <= 0 || random.Unit() < std::exp(-static_cast<double>(delta) / temperature)) {
+                if (delta <= 0 || random.Unit() < ExpOfNegative(static_cast<double>(delta) / temperature)) {
                     Flip(c);
                     cost += delta;
                     if (cost < bestCost) {

@@ -319,17 +319,21 @@ TEST(DeriveFreeType, DebianFontsDerive)
         {"/usr/share/fonts/X11/75dpi/gulim12.pcf.gz", "cell size: 12x12\nsyllables present: 2350 of 11172\n",
             "source licence: made by Won-kyu Park"},
     };
+    int derived = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         if (testsupport::OnWindows || !Exists(c.font)) {
-            std::printf("skipped: %s is not installed (fonts-nanum, xfonts-baekmuk) or no FreeType\n", c.font);
             continue;
         }
+        ++derived;
         ScratchDir dir;
         const auto run = RunProgram(Hanfont, {"derive", c.font, "-o", dir.Path("out.fnt"), "--to", "reduced", "--report"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(c.licence), std::string::npos) << run.out;
+    }
+    if (derived == 0) {
+        GTEST_SKIP() << "needs fonts-nanum or xfonts-baekmuk, and FreeType, which the Windows build lacks";
     }
 }
 
