@@ -276,7 +276,7 @@ TEST(DeriveFreeType, ATinyTrueTypeLandsOnTheCellByItsAscentAndCarriesItsNames)
     EXPECT_EQ(small.out.rfind("cell size: 8x8\n", 0), 0u) << small.out;
 }
 
-TEST(DeriveFreeType, APcfFromBdftopcfDerivesAsItsBdf)
+TEST(DeriveFreeType, PcfFromBdftopcfAndOtbDeriveAsTheirBdf)
 {
     const std::string bdftopcf = "/usr/bin/bdftopcf";
     if (testsupport::OnWindows || !Exists(bdftopcf)) {
@@ -291,10 +291,12 @@ TEST(DeriveFreeType, APcfFromBdftopcfDerivesAsItsBdf)
     const auto packed = RunProgram("/bin/gzip", {"-c", pcf});
     ASSERT_EQ(packed.status, 0);
     WriteFile(gz, AsBytes(packed.out));
+    const std::string otb = dir.Path("sample.otb");
+    ASSERT_EQ(RunProgram(Hanfont, {"otb", Sample, "-o", otb}).status, 0);
 
     ASSERT_EQ(RunProgram(Hanfont, {"derive", bdf, "-o", dir.Path("from-bdf.fnt")}).status, 0);
     const Bytes fromBdf = ReadFile(dir.Path("from-bdf.fnt"));
-    for (const std::string& font : {pcf, gz}) {
+    for (const std::string& font : {pcf, gz, otb}) {
         SCOPED_TRACE(font);
         const auto run = RunProgram(Hanfont, {"derive", font, "-o", dir.Path("from-pcf.fnt"), "--report"});
         ASSERT_EQ(run.status, 0) << run.err;
