@@ -435,6 +435,8 @@ TEST(DeriveRefusals, OptionsThatCannotBeMet)
             "hanfont: output and input are the same file: " + hex + "\n"},
         {"picture over the weights", "다 1\n", {"--weights", weights, "-o", out, "--worst-png", weights},
             "hanfont: output and input are the same file: " + weights + "\n"},
+        {"font over the weights", "다 1\n", {"--weights", weights, "-o", weights},
+            "hanfont: output and input are the same file: " + weights + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
