@@ -2,8 +2,8 @@
 // Simulated annealing per pixel position. Flipping a cell's pixel changes
 // only the syllables that use the cell, so a move costs one pass over its
 // users; the temperature falls geometrically over the sweeps, and the best
-// state seen is kept and then settled greedily (a pixel that wrongs no one
-// when taken out is taken out).
+// state at the end of a sweep is kept and then settled greedily (a pixel
+// that wrongs no one when taken out is taken out).
 #include "hangul/pixelsearch.hpp"
 
 #include <algorithm>
@@ -19,11 +19,11 @@ namespace hangul {
 
 namespace {
 
-constexpr int Sweeps = 48;
+constexpr int Sweeps = 8;
 // In units of the mean syllable weight: moves that cost a few syllables
-// are taken often at first and almost never at the end (2 x 0.92^47, 0.04).
+// are taken often at first and almost never at the end (2 x 0.57^7, 0.04).
 constexpr double FirstTemperature = 2.0;
-constexpr double Cooling = 0.92;
+constexpr double Cooling = 0.57;
 constexpr unsigned MostThreads = 8;
 
 // splitmix64: small, fast and the same everywhere.
@@ -86,7 +86,11 @@ public:
         , ink_(CellCount)
         , count_(syllables.size())
         , target_(syllables.size())
+        , weight_(syllables.size())
     {
+        for (std::size_t s = 0; s < syllables.size(); ++s) {
+            weight_[s] = syllables[s].weight;
+        }
     }
 
     // Searches the cells' pixel bit; returns the cells that have it.
@@ -117,6 +121,14 @@ public:
             }
             count_[s] = static_cast<unsigned char>(count);
         }
+        // A position every syllable has right needs no search.
+        bool right = true;
+        for (std::size_t s = 0; s < syllables_.size() && right; ++s) {
+            right = (count_[s] > 0) == (target_[s] != 0);
+        }
+        if (right) {
+            return ink_;
+        }
         std::vector<char> best = ink_;
         long long cost = 0;
         long long bestCost = 0;
@@ -131,11 +143,11 @@ public:
                 if (delta <= 0 || random.Unit() < ExpOfNegative(static_cast<double>(delta) / temperature)) {
                     Flip(c);
                     cost += delta;
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        best = ink_;
-                    }
                 }
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = ink_;
             }
         }
         // From the best state: every move that lowers the count, and every
@@ -166,7 +178,7 @@ private:
         long long delta = 0;
         const bool adding = ink_[c] == 0;
         for (int user : users_[c]) {
-            const long long weight = syllables_[user].weight;
+            const long long weight = weight_[user];
             if (adding && count_[user] == 0) {
                 delta += target_[user] != 0 ? -weight : weight;
             } else if (!adding && count_[user] == 1) {
@@ -190,6 +202,7 @@ private:
     std::vector<char> ink_; // per cell, at this position
     std::vector<unsigned char> count_; // per syllable, how many of its cells have ink here
     std::vector<char> target_; // per syllable, its ink here
+    std::vector<std::uint32_t> weight_; // per syllable
 };
 
 } // namespace
