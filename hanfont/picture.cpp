@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <stdexcept>
 
 #include "hangul/utf8.hpp"
 
@@ -125,7 +127,100 @@ private:
     std::size_t at_ = 0;
 };
 
+struct LabelLetter {
+    char name;
+    std::array<const char*, LabelHeight> rows;
+};
+
+const std::array<LabelLetter, 24> LabelLetters {{
+    {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
+    {'2', {"###", "..#", "###", "#..", "###"}},
+    {'3', {"###", "..#", "###", "..#", "###"}},
+    {'4', {"#.#", "#.#", "###", "..#", "..#"}},
+    {'5', {"###", "#..", "###", "..#", "###"}},
+    {'6', {"###", "#..", "###", "#.#", "###"}},
+    {'7', {"###", "..#", "..#", "..#", "..#"}},
+    {'8', {"###", "#.#", "###", "#.#", "###"}},
+    {'9', {"###", "#.#", "###", "..#", "###"}},
+    {'x', {"...", "#.#", ".#.", "#.#", "..."}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
+    {'C', {".##", "#..", "#..", "#..", ".##"}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+    {' ', {"...", "...", "...", "...", "..."}},
+}};
+
+const LabelLetter& LetterOf(char name)
+{
+    const auto found = std::find_if(
+        LabelLetters.begin(), LabelLetters.end(), [name](const LabelLetter& letter) { return letter.name == name; });
+    if (found == LabelLetters.end()) {
+        throw std::out_of_range(std::string("no label glyph for '") + name + "'");
+    }
+    return *found;
+}
+
+int LetterWidth(const LabelLetter& letter) { return static_cast<int>(std::strlen(letter.rows[0])); }
+
+// The compatibility jamo over a group's columns after its fill cell.
+const std::array<std::u32string, 3> ColumnJamo {
+    U"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ",
+    U"ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ",
+    U"ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ",
+};
+
 } // namespace
+
+std::vector<Glyph> LabelGlyphs(const std::string& text, int firstRow)
+{
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const LabelLetter& letter = LetterOf(text[i]);
+        Glyph glyph {LetterWidth(letter) + (i + 1 < text.size() ? 1 : 0), {}};
+        for (int r = 0; r < hangul::CellSide; ++r) {
+            const int row = firstRow + r;
+            if (row < 0 || row >= LabelHeight) {
+                continue;
+            }
+            for (int c = 0; c < LetterWidth(letter); ++c) {
+                if (letter.rows[static_cast<std::size_t>(row)][c] == '#') {
+                    glyph.rows[static_cast<std::size_t>(r)] |= static_cast<std::uint16_t>(0x8000U >> c);
+                }
+            }
+        }
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+int LabelWidth(const std::string& text)
+{
+    int width = 0;
+    for (const Glyph& glyph : LabelGlyphs(text, 0)) {
+        width += glyph.width;
+    }
+    return width;
+}
+
+int SheetLayout::GroupsUpTo(int row)
+{
+    int groups = 0;
+    int first = 0;
+    for (const hangul::SetGroup& group : hangul::Groups) {
+        groups += row >= first ? 1 : 0;
+        first += group.sets;
+    }
+    return groups;
+}
 
 void Picture::StartBand(int glyphRows, int scale)
 {
@@ -271,18 +366,82 @@ Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, i
     return picture;
 }
 
-Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale)
+namespace {
+
+// The name of sheet row row: the group's letter and the set, or L and the
+// Latin row.
+std::string RowName(int row)
 {
+    const char letters[] = {'I', 'V', 'F'};
+    int first = 0;
+    for (std::size_t g = 0; g < hangul::Groups.size(); ++g) {
+        if (row < first + hangul::Groups[g].sets) {
+            return letters[g] + std::to_string(row - first);
+        }
+        first += hangul::Groups[g].sets;
+    }
+    return "L" + std::to_string(row - first);
+}
+
+// The left margin of a labelled sheet row: its name, centred on the cell's
+// height when the cell is at least LabelHeight rows high.
+void AddRowName(Picture& picture, const SheetLayout& layout, int row)
+{
+    std::uint64_t drawn = 0;
+    if (layout.size.height >= LabelHeight) {
+        for (const Glyph& glyph : LabelGlyphs(RowName(row), -(layout.size.height - LabelHeight) / 2)) {
+            picture.AddGlyph(glyph.rows, glyph.width);
+            drawn += static_cast<std::uint64_t>(glyph.width) * static_cast<std::uint64_t>(layout.scale);
+        }
+    }
+    picture.AddFill(Pixel::Background, static_cast<std::uint64_t>(layout.Margin()) - drawn);
+}
+
+// A group's jamo over its columns, the fill cell's column left blank.
+void AddHeading(Picture& picture, const hangul::Typeface& typeface, const SheetLayout& layout, std::size_t group)
+{
+    const auto inside = static_cast<std::uint64_t>(layout.SlotWidth() - 1);
+    const auto cell = static_cast<std::uint64_t>(layout.size.width) * static_cast<std::uint64_t>(layout.scale);
+    picture.StartBand(layout.size.height, layout.scale);
+    picture.AddFill(Pixel::Background, static_cast<std::uint64_t>(layout.Margin()) + 1 + inside + 1);
+    for (char32_t jamo : ColumnJamo[group]) {
+        const Glyph glyph = typeface.GlyphOf(jamo);
+        picture.AddGlyph(glyph.rows, layout.size.width);
+        picture.AddFill(Pixel::Background, inside - cell + 1);
+    }
+    const auto slots = static_cast<std::uint64_t>(SheetSlots) - 1 - ColumnJamo[group].size();
+    picture.AddFill(Pixel::Background, slots * (inside + 1));
+}
+
+} // namespace
+
+Picture SheetPicture(const hangul::Typeface& typeface, const std::vector<Glyph>& latin, int scale)
+{
+    static_assert(hangul::Groups.size() == 3, "a row name letter and column jamo for every group");
+    const Font& font = typeface.Cells();
     const int latinRows = static_cast<int>((latin.size() + SheetSlots - 1) / SheetSlots);
     const SheetLayout layout {font.size, scale, latinRows, WidestGlyph(font, latin)};
-    const auto width = static_cast<std::uint64_t>(layout.Width());
+    const auto margin = static_cast<std::uint64_t>(layout.Margin());
+    const auto grid = static_cast<std::uint64_t>(layout.Width()) - margin;
     const auto inside = static_cast<std::uint64_t>(layout.SlotWidth() - 1);
     Picture picture;
-    picture.StartBand(1, 1);
-    picture.AddFill(Pixel::Grid, width);
+    const auto gridLine = [&] {
+        picture.StartBand(1, 1);
+        picture.AddFill(Pixel::Background, margin);
+        picture.AddFill(Pixel::Grid, grid);
+    };
+    int groupStart = 0;
+    std::size_t group = 0;
     for (int row = 0; row < hangul::SetCount + latinRows; ++row) {
+        if (group < hangul::Groups.size() && row == groupStart) {
+            AddHeading(picture, typeface, layout, group);
+            groupStart += hangul::Groups[group].sets;
+            ++group;
+            gridLine();
+        }
         const std::vector<Glyph> glyphs = SheetRowGlyphs(font, latin, row);
         picture.StartBand(font.size.height, scale);
+        AddRowName(picture, layout, row);
         picture.AddFill(Pixel::Grid, 1);
         for (std::size_t slot = 0; slot < SheetSlots; ++slot) {
             if (slot < glyphs.size()) {
@@ -295,8 +454,7 @@ Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scal
             }
             picture.AddFill(Pixel::Grid, 1);
         }
-        picture.StartBand(1, 1);
-        picture.AddFill(Pixel::Grid, width);
+        gridLine();
     }
     return picture;
 }

@@ -125,23 +125,49 @@ Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, i
 
 // Where a sheet puts things: one row a glyph set, a slot a cell, slots
 // parted by 1-pixel grid lines and the slots after a set's last cell shaded;
-// Latin glyphs, if any, follow in rows of their own.
+// Latin glyphs, if any, follow in rows of their own. A labelled sheet has a
+// margin on the left with each row's name (I0-I7, V0-V3, F0-F3, L0-L3) and
+// above each group of sets a band with the group's jamo over their columns;
+// sheets without labels are read back too.
 constexpr int SheetSlots = 28; // the widest glyph set
+constexpr int LabelColumns = 8; // glyph pixels of a row's name and the space after it
 
 struct SheetLayout {
     CellSize size;
     int scale;
     int latinRows = 0;
     int latinWidth = 0; // the widest Latin glyph; slots widen to hold it
+    bool labelled = true;
 
     int SlotWidth() const { return std::max(size.width, latinWidth) * scale + 1; }
     int SlotHeight() const { return size.height * scale + 1; }
-    int Width() const { return 1 + SheetSlots * SlotWidth(); }
-    int Height() const { return 1 + (hangul::SetCount + latinRows) * SlotHeight(); }
+    int Margin() const { return labelled ? LabelColumns * scale : 0; }
+    // The heading bands above a sheet row, one a group that starts at or
+    // before it; each is followed by a grid line of its own.
+    static int GroupsUpTo(int row);
+    int Above(int groups) const { return labelled ? groups * (size.height * scale + 1) - 1 : 0; }
+    int Width() const { return Margin() + 1 + SheetSlots * SlotWidth(); }
+    int Height() const
+    {
+        return Above(static_cast<int>(hangul::Groups.size())) + 1 + (hangul::SetCount + latinRows) * SlotHeight();
+    }
     // The top-left pixel of a cell in its slot.
-    int Left(int slot) const { return 1 + slot * SlotWidth(); }
-    int Top(int row) const { return 1 + row * SlotHeight(); }
+    int Left(int slot) const { return Margin() + 1 + slot * SlotWidth(); }
+    int Top(int row) const { return Above(GroupsUpTo(row)) + 1 + row * SlotHeight(); }
 };
+
+// A tiny built-in glyph set for labels, LabelHeight pixels high: the digits,
+// 'x' and the capitals the labels use.
+constexpr int LabelHeight = 5;
+
+// Each character of text as a glyph of its own width, one blank column after
+// every one but the last; row 0 of each is row firstRow of the label (rows
+// outside the label blank). Throws std::out_of_range for a character the
+// set lacks.
+std::vector<Glyph> LabelGlyphs(const std::string& text, int firstRow);
+
+// The width of text in label pixels.
+int LabelWidth(const std::string& text);
 
 // The glyph sets in file order, one a sheet row: first cell and number of
 // cells.
@@ -152,8 +178,9 @@ struct SetSpan {
 };
 std::vector<SetSpan> SetSpans();
 
-// All 360 cells and the Latin glyphs as the layout above places them.
-Picture SheetPicture(const Font& font, const std::vector<Glyph>& latin, int scale);
+// All 360 cells and the Latin glyphs as the layout above places them,
+// labelled: the jamo over the columns are the typeface's compatibility jamo.
+Picture SheetPicture(const hangul::Typeface& typeface, const std::vector<Glyph>& latin, int scale);
 
 // The glyphs of a sheet row: a set's cells, or SheetSlots Latin glyphs.
 std::vector<Glyph> SheetRowGlyphs(const Font& font, const std::vector<Glyph>& latin, int row);

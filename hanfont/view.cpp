@@ -42,7 +42,7 @@ void RunSheet(const Request& request)
     if (request.output.empty()) {
         PrintSheet(typeface.Cells(), latin, ScaleOf(request), TerminalColumns(), stdout);
     } else {
-        WritePng(SheetPicture(typeface.Cells(), latin, ScaleOf(request)), request.output);
+        WritePng(SheetPicture(typeface, latin, ScaleOf(request)), request.output);
     }
 }
 
