@@ -4,7 +4,6 @@
 #include "hanfont/import.hpp"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -165,11 +164,7 @@ private:
 hangul::Font ImportSheet(const CellSize& size, const std::string& path, const SheetSource& read)
 {
     SheetReader reader(size, path);
-    try {
-        read(reader);
-    } catch (const std::bad_alloc&) {
-        throw hangul::Failure("out of memory", path);
-    }
+    NamingMemoryFailure(path, [&] { read(reader); });
     return reader.Font();
 }
 

@@ -21,6 +21,59 @@ constexpr std::uint64_t MaxRowBytes = std::uint64_t {8} << 20;
 // The top n bits of a word.
 constexpr std::uint64_t TopBits(int n) { return n >= WordBits ? ~std::uint64_t {0} : ~(~std::uint64_t {0} >> n); }
 
+struct LabelLetter {
+    char name;
+    std::array<const char*, LabelHeight> rows;
+};
+
+const std::array<LabelLetter, 24> LabelLetters {{
+    {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
+    {'2', {"###", "..#", "###", "#..", "###"}},
+    {'3', {"###", "..#", "###", "..#", "###"}},
+    {'4', {"#.#", "#.#", "###", "..#", "..#"}},
+    {'5', {"###", "#..", "###", "..#", "###"}},
+    {'6', {"###", "#..", "###", "#.#", "###"}},
+    {'7', {"###", "..#", "..#", "..#", "..#"}},
+    {'8', {"###", "#.#", "###", "#.#", "###"}},
+    {'9', {"###", "#.#", "###", "..#", "###"}},
+    {'x', {"...", "#.#", ".#.", "#.#", "..."}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
+    {'C', {".##", "#..", "#..", "#..", ".##"}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+    {' ', {"...", "...", "...", "...", "..."}},
+}};
+
+const LabelLetter& LetterOf(char name)
+{
+    const auto found = std::find_if(
+        LabelLetters.begin(), LabelLetters.end(), [name](const LabelLetter& letter) { return letter.name == name; });
+    if (found == LabelLetters.end()) {
+        throw std::out_of_range(std::string("no label glyph for '") + name + "'");
+    }
+    return *found;
+}
+
+int LetterWidth(const LabelLetter& letter) { return static_cast<int>(std::strlen(letter.rows[0])); }
+
+// The compatibility jamo over a group's columns after its fill cell.
+const std::array<std::u32string, 3> ColumnJamo {
+    U"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ",
+    U"ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ",
+    U"ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ",
+};
+
+} // namespace
+
 // Packs pixels into a row, 64 bits at a time.
 class RowPacker {
 public:
@@ -56,9 +109,9 @@ public:
     }
 
     // The first width pixels of a glyph row (column 0 at bit 15).
-    void Glyph(std::uint16_t row, int width)
+    void Glyph(std::uint16_t row, int width, Pixel paper)
     {
-        if (8 * pixelBits_ <= WordBits) {
+        if (paper == Pixel::Background && 8 * pixelBits_ <= WordBits) {
             const int high = std::min(width, 8);
             Put(expand_[row >> 8] & TopBits(high * pixelBits_), high * pixelBits_);
             if (width > 8) {
@@ -67,7 +120,7 @@ public:
             return;
         }
         for (int c = 0; c < width; ++c) {
-            Run((row & (0x8000U >> c)) != 0 ? Pixel::Ink : Pixel::Background, static_cast<std::uint64_t>(scale_));
+            Run((row & (0x8000U >> c)) != 0 ? Pixel::Ink : paper, static_cast<std::uint64_t>(scale_));
         }
     }
 
@@ -127,59 +180,6 @@ private:
     std::size_t at_ = 0;
 };
 
-struct LabelLetter {
-    char name;
-    std::array<const char*, LabelHeight> rows;
-};
-
-const std::array<LabelLetter, 24> LabelLetters {{
-    {'0', {"###", "#.#", "#.#", "#.#", "###"}},
-    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'2', {"###", "..#", "###", "#..", "###"}},
-    {'3', {"###", "..#", "###", "..#", "###"}},
-    {'4', {"#.#", "#.#", "###", "..#", "..#"}},
-    {'5', {"###", "#..", "###", "..#", "###"}},
-    {'6', {"###", "#..", "###", "#.#", "###"}},
-    {'7', {"###", "..#", "..#", "..#", "..#"}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}},
-    {'9', {"###", "#.#", "###", "..#", "###"}},
-    {'x', {"...", "#.#", ".#.", "#.#", "..."}},
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
-    {'C', {".##", "#..", "#..", "#..", ".##"}},
-    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
-    {'E', {"###", "#..", "##.", "#..", "###"}},
-    {'F', {"###", "#..", "##.", "#..", "#.."}},
-    {'G', {".##", "#..", "#.#", "#.#", ".##"}},
-    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
-    {'L', {"#..", "#..", "#..", "#..", "###"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
-    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
-    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
-    {' ', {"...", "...", "...", "...", "..."}},
-}};
-
-const LabelLetter& LetterOf(char name)
-{
-    const auto found = std::find_if(
-        LabelLetters.begin(), LabelLetters.end(), [name](const LabelLetter& letter) { return letter.name == name; });
-    if (found == LabelLetters.end()) {
-        throw std::out_of_range(std::string("no label glyph for '") + name + "'");
-    }
-    return *found;
-}
-
-int LetterWidth(const LabelLetter& letter) { return static_cast<int>(std::strlen(letter.rows[0])); }
-
-// The compatibility jamo over a group's columns after its fill cell.
-const std::array<std::u32string, 3> ColumnJamo {
-    U"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ",
-    U"ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ",
-    U"ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ",
-};
-
-} // namespace
-
 std::vector<Glyph> LabelGlyphs(const std::string& text, int firstRow)
 {
     std::vector<Glyph> glyphs;
@@ -229,10 +229,11 @@ void Picture::StartBand(int glyphRows, int scale)
     largestScale_ = std::max(largestScale_, scale);
 }
 
-void Picture::AddGlyph(const Rows& glyph, int width)
+void Picture::AddGlyph(const Rows& glyph, int width, Pixel paper)
 {
     Band& band = bands_.back();
-    pieces_.push_back({glyph, width, Pixel::Background, 0});
+    pieces_.push_back({glyph, width, paper, 0});
+    twoBits_ = twoBits_ || (paper != Pixel::Background && paper != Pixel::Ink);
     band.width += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(band.scale);
     width_ = std::max(width_, band.width);
 }
@@ -246,36 +247,51 @@ void Picture::AddFill(Pixel pixel, std::uint64_t pixels)
     twoBits_ = twoBits_ || (pixel != Pixel::Background && pixel != Pixel::Ink);
 }
 
-std::string Picture::SizeName() const { return std::to_string(width_) + "x" + std::to_string(height_); }
+std::string Drawing::SizeName() const { return std::to_string(Width()) + "x" + std::to_string(Height()); }
 
-void Picture::CheckRowSize() const
+void Drawing::CheckRowSize(const std::string& path) const
 {
     if (RowBytes() > MaxRowBytes) {
         throw hangul::Failure("picture of " + SizeName() + " pixels is too wide (at most "
                 + std::to_string(MaxRowBytes * 8 / static_cast<std::uint64_t>(BitsPerPixel())) + " pixels)",
-            "");
+            path);
     }
 }
 
 void Picture::Draw(const RowSink& sink) const
 {
-    CheckRowSize();
-    RowPacker packer(RowBytes(), BitsPerPixel());
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-        const Band& band = bands_[b];
-        const std::size_t end = b + 1 < bands_.size() ? bands_[b + 1].firstPiece : pieces_.size();
-        packer.SetScale(band.scale);
+    CheckRowSize("");
+    BandStream(width_, BitsPerPixel(), sink).Draw(*this);
+}
+
+BandStream::BandStream(std::uint64_t width, int bitsPerPixel, const RowSink& sink)
+    : width_(width)
+    , packer_(std::make_unique<RowPacker>((width * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8, bitsPerPixel))
+    , sink_(sink)
+{
+}
+
+BandStream::~BandStream() = default;
+
+void BandStream::Draw(const Picture& picture)
+{
+    const auto& bands = picture.bands_;
+    const auto& pieces = picture.pieces_;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        const Picture::Band& band = bands[b];
+        const std::size_t end = b + 1 < bands.size() ? bands[b + 1].firstPiece : pieces.size();
+        packer_->SetScale(band.scale);
         for (int r = 0; r < band.glyphRows; ++r) {
             for (std::size_t p = band.firstPiece; p < end; ++p) {
-                const Piece& piece = pieces_[p];
+                const Picture::Piece& piece = pieces[p];
                 if (piece.width > 0) {
-                    packer.Glyph(piece.glyph[static_cast<std::size_t>(r)], piece.width);
+                    packer_->Glyph(piece.glyph[static_cast<std::size_t>(r)], piece.width, piece.pixel);
                 } else {
-                    packer.Run(piece.fill, piece.pixels);
+                    packer_->Run(piece.pixel, piece.pixels);
                 }
             }
-            packer.Run(Pixel::Background, width_ - band.width);
-            sink(packer.Finish(), static_cast<std::uint64_t>(band.scale));
+            packer_->Run(Pixel::Background, width_ - band.width);
+            sink_(packer_->Finish(), static_cast<std::uint64_t>(band.scale));
         }
     }
 }
@@ -292,37 +308,6 @@ std::vector<SetSpan> SetSpans()
         }
     }
     return spans;
-}
-
-void Canvas::Paste(const Picture& picture, int x, int y)
-{
-    const int bits = picture.BitsPerPixel();
-    int row = y;
-    picture.Draw([&](const std::uint8_t* pixels, std::uint64_t times) {
-        for (std::uint64_t k = 0; k < times; ++k, ++row) {
-            for (std::uint64_t px = 0; px < picture.Width(); ++px) {
-                Set(x + static_cast<int>(px), row, PixelAt(pixels, px, bits));
-            }
-        }
-    });
-}
-
-Picture CanvasPicture(const Canvas& canvas)
-{
-    Picture picture;
-    for (int y = 0; y < canvas.Height(); ++y) {
-        picture.StartBand(1, 1);
-        for (int x = 0; x < canvas.Width();) {
-            const Pixel pixel = canvas.At(x, y);
-            int end = x + 1;
-            while (end < canvas.Width() && canvas.At(end, y) == pixel) {
-                ++end;
-            }
-            picture.AddFill(pixel, static_cast<std::uint64_t>(end - x));
-            x = end;
-        }
-    }
-    return picture;
 }
 
 int WidestGlyph(const Font& font, const std::vector<Glyph>& latin)

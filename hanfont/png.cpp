@@ -86,7 +86,7 @@ public:
 
     const char* Message() const { return message_.text; }
 
-    bool Start(const Picture& picture, std::FILE* out)
+    bool Start(const Drawing& picture, std::FILE* out)
     {
         if (info_ == nullptr || setjmp(png_jmpbuf(png_)) != 0) {
             return false;
@@ -472,7 +472,7 @@ void DecodePng(const std::vector<unsigned char>& bytes, InkRows& rows, const std
     DecodePng(input, rows, path);
 }
 
-void CheckPngSize(const Picture& picture, const std::string& path)
+void CheckPngSize(const Drawing& picture, const std::string& path)
 {
     if (picture.Width() == 0 || picture.Height() == 0) {
         throw hangul::Failure("nothing to draw", path);
@@ -480,12 +480,12 @@ void CheckPngSize(const Picture& picture, const std::string& path)
     if (picture.Width() > PngLargestSide || picture.Height() > PngLargestSide) {
         throw hangul::Failure("picture of " + picture.SizeName() + " pixels is too large for PNG (at most "
                 + std::to_string(PngLargestSide) + " pixels a side)",
-            "");
+            path);
     }
-    picture.CheckRowSize();
+    picture.CheckRowSize(path);
 }
 
-void EncodePng(const Picture& picture, std::FILE* out, const std::string& path)
+void EncodePng(const Drawing& picture, std::FILE* out, const std::string& path)
 {
     CheckPngSize(picture, path);
     PngEncoder encoder;
@@ -505,11 +505,11 @@ void EncodePng(const Picture& picture, std::FILE* out, const std::string& path)
     }
 }
 
-void WritePng(const Picture& picture, const std::string& path)
+void WritePng(const Drawing& picture, const std::string& path)
 {
     // Refused before the output is touched.
     CheckPngSize(picture, path);
-    WriteOutput(path, "PNG", [&](std::FILE* out) { EncodePng(picture, out, path); });
+    NamingMemoryFailure(path, [&] { WriteOutput(path, "PNG", [&](std::FILE* out) { EncodePng(picture, out, path); }); });
 }
 
 } // namespace hanfont

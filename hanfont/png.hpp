@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,27 @@
 
 namespace hanfont {
 
-// Throws hangul::Failure, naming the size, for a picture PNG cannot hold or
-// hanfont will not draw; path is named when there is nothing to draw.
-void CheckPngSize(const Picture& picture, const std::string& path);
+// Throws hangul::Failure, naming the size and path, for a picture PNG
+// cannot hold or hanfont will not draw.
+void CheckPngSize(const Drawing& picture, const std::string& path);
 
 // Encodes the picture on out, row by row as it is drawn; throws
 // hangul::Failure naming path.
-void EncodePng(const Picture& picture, std::FILE* out, const std::string& path);
+void EncodePng(const Drawing& picture, std::FILE* out, const std::string& path);
 
 // Checks the size first, then writes the PNG to path.
-void WritePng(const Picture& picture, const std::string& path);
+void WritePng(const Drawing& picture, const std::string& path);
+
+// Runs make, and reports running out of memory as a failure naming path.
+template <typename Make>
+auto NamingMemoryFailure(const std::string& path, const Make& make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        throw hangul::Failure("out of memory", path);
+    }
+}
 
 // Takes a PNG's ink row by row as it is decoded: one bit a pixel, bit x % 64
 // of word x / 64 set where pixel x is dark (grey below half) and opaque.

@@ -42,13 +42,17 @@ void RunSheet(const Request& request)
     if (request.output.empty()) {
         PrintSheet(typeface.Cells(), latin, ScaleOf(request), TerminalColumns(), stdout);
     } else {
-        WritePng(SheetPicture(typeface, latin, ScaleOf(request)), request.output);
+        WritePng(NamingMemoryFailure(request.output, [&] { return SheetPicture(typeface, latin, ScaleOf(request)); }),
+            request.output);
     }
 }
 
 void RunText(const Request& request)
 {
-    const Picture picture = TextPicture(LoadTypeface(request), request.text, ScaleOf(request));
+    const hangul::Typeface typeface = LoadTypeface(request);
+    // The picture's pieces grow with the text; the PNG names what could not be drawn.
+    const Picture picture = NamingMemoryFailure(
+        request.output, [&] { return TextPicture(typeface, request.text, ScaleOf(request)); });
     if (!request.output.empty()) {
         WritePng(picture, request.output);
     } else if (request.ascii) {

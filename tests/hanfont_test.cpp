@@ -725,7 +725,7 @@ TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
     // in rows of more than 8 MiB.
     const auto outcome = RunProgram(Hanfont, {"text", full, "--scale", "64", "-o", png, std::string(70000, 'A')});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels)\n");
+    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels): " + png + "\n");
     EXPECT_EQ(ReadFile(png), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
 }
