@@ -172,6 +172,7 @@ void RunImport(const Request& request)
 {
     const CellSize size = request.size.value_or(CellSize {});
     const FontFormat format = request.to.value_or(DefaultFormat(size));
+    CheckFormatHolds(format, size);
     const hangul::Font font = ImportSheet(size, request.font, [&](InkRows& rows) { ReadPng(request.font, rows); });
     WriteFont(font, format, request.output);
 }
