@@ -38,6 +38,7 @@ const std::vector<Command> Table = {
     {"text", {Font, Text},
         {{Option::Size}, {Option::Latin}, {Option::Scale},
             {Option::Ascii, nullptr, nullptr, false, {}, /* excludes */ Option::Output},
+            {Option::Width, nullptr, nullptr, false, {}, /* excludes */ Option::Output},
             {Option::Output, "OUT.png", "write a PNG instead of drawing in the terminal"}},
         "TEXT composed by the 8x4x4 rules; other characters are hollow boxes", AnyFont,
         "hanfont text samples/unifont16.iyg --latin samples/unifont-ascii.hex 'Hangul 한글'", RunText},

@@ -11,6 +11,7 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 #include "hanfont/version.hpp"
 #include "hangul/utf8.hpp"
 
@@ -38,6 +39,16 @@ hangul::Method ParseMethod(const std::string& text)
         return hangul::Method::Decimate;
     }
     throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
+}
+
+int ParseWidth(const std::string& text)
+{
+    const auto width = hangul::ParseNumber(text, 1, LargestColumns);
+    if (!width) {
+        throw CommandLineError(
+            "invalid width '" + text + "' (a whole number from 1 to " + std::to_string(LargestColumns) + ")");
+    }
+    return *width;
 }
 
 int ParseScale(const std::string& text)
@@ -107,6 +118,9 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.scale = ParseScale(v); }},
     {Option::Ascii, "ascii", 'a', nullptr, "text as '#' and '.', one line a pixel row",
         [](Request& r, const std::string&) { r.ascii = true; }},
+    {Option::Width, "width", 0, "N",
+        "wrap at N columns (default: the terminal's width; no wrapping when redirected)",
+        [](Request& r, const std::string& v) { r.width = ParseWidth(v); }},
     {Option::To, "to", 0, "full|iyagi|reduced", "what import, convert and derive write",
         [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
     {Option::Report, "report", 0, nullptr, "print how well the job went",

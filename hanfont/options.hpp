@@ -26,7 +26,7 @@ enum class FontFormat { Full, Iyagi, Reduced };
 constexpr int LargestScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
-enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name };
+enum class Option { Size, Latin, Scale, Ascii, Width, Output, Family, Copyright, To, Report, Method, Text, Name };
 
 struct Request {
     const Command* command = nullptr;
@@ -35,6 +35,7 @@ struct Request {
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
     bool ascii = false;
+    std::optional<int> width; // text: the columns it wraps at in the terminal
     std::string output;
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE

@@ -334,12 +334,96 @@ std::vector<Glyph> SheetRowGlyphs(const Font& font, const std::vector<Glyph>& la
     return {latin.begin() + static_cast<std::ptrdiff_t>(first), latin.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
-Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale)
+namespace {
+
+// Breaks a line of text (no '\n') into lines at most wrap pixels wide.
+class LineWrapper {
+public:
+    LineWrapper(const hangul::Typeface& typeface, int scale, std::uint64_t wrap, Picture& picture)
+        : typeface_(typeface)
+        , scale_(static_cast<std::uint64_t>(scale))
+        , wrap_(wrap)
+        , picture_(picture)
+    {
+    }
+
+    void Line(const std::u32string& line)
+    {
+        used_ = 0;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t word = std::min(line.find_first_not_of(U' ', at), line.size());
+            const std::size_t end = std::min(line.find(U' ', word), line.size());
+            const bool fits = used_ + Width(line, at, word) + Width(line, word, end) <= wrap_;
+            if (used_ > 0 && word < end && !fits) {
+                Break(); // the spaces before the word go with the break
+            } else {
+                Put(line, at, word);
+            }
+            Put(line, word, end);
+            at = end;
+        }
+    }
+
+private:
+    std::uint64_t Width(const std::u32string& line, std::size_t from, std::size_t to) const
+    {
+        std::uint64_t width = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            width += static_cast<std::uint64_t>(typeface_.WidthOf(line[i])) * scale_;
+        }
+        return width;
+    }
+
+    // Glyphs from..to, breaking wherever the next would reach past the end.
+    void Put(const std::u32string& line, std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            const Glyph glyph = typeface_.GlyphOf(line[i]);
+            const std::uint64_t width = static_cast<std::uint64_t>(glyph.width) * scale_;
+            if (used_ > 0 && used_ + width > wrap_) {
+                if (line[i] == U' ') {
+                    continue;
+                }
+                Break();
+            }
+            picture_.AddGlyph(glyph.rows, glyph.width);
+            used_ += width;
+        }
+    }
+
+    void Break()
+    {
+        picture_.StartBand(typeface_.Size().height, static_cast<int>(scale_));
+        used_ = 0;
+    }
+
+    const hangul::Typeface& typeface_;
+    std::uint64_t scale_;
+    std::uint64_t wrap_;
+    Picture& picture_;
+    std::uint64_t used_ = 0;
+};
+
+} // namespace
+
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale, std::uint64_t wrap)
 {
     const std::u32string text = hangul::DecodeUtf8(utf8);
     const int height = typeface.Size().height;
     Picture picture;
     picture.StartBand(height, scale);
+    if (wrap > 0) {
+        LineWrapper wrapper(typeface, scale, wrap, picture);
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find(U'\n', at), text.size());
+            if (at > 0) {
+                picture.StartBand(height, scale);
+            }
+            wrapper.Line(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return picture;
+    }
     for (char32_t ch : text) {
         if (ch == U'\n') {
             picture.StartBand(height, scale);

@@ -119,7 +119,10 @@ inline Pixel PixelAt(const std::uint8_t* row, std::uint64_t x, int bitsPerPixel)
 
 // UTF-8 text drawn glyph by glyph, each at its width, lines broken at '\n';
 // throws hangul::Failure when the text is not UTF-8.
-Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale);
+// With wrap > 0 a line wider than wrap pixels is broken too: before a word
+// that would reach past it, the spaces at the break dropped, and inside a
+// word wider than a whole line; every line holds at least one glyph.
+Picture TextPicture(const hangul::Typeface& typeface, const std::string& utf8, int scale, std::uint64_t wrap = 0);
 
 // Where a sheet puts things: one row a glyph set, a slot a cell, slots
 // parted by 1-pixel grid lines and the slots after a set's last cell shaded;

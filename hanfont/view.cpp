@@ -6,6 +6,7 @@
 #include "hanfont/commands.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/picture.hpp"
+#include "hanfont/platform.hpp"
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
 
@@ -51,8 +52,11 @@ void RunText(const Request& request)
 {
     const hangul::Typeface typeface = LoadTypeface(request);
     // The picture's pieces grow with the text; the PNG names what could not be drawn.
-    const Picture picture = NamingMemoryFailure(
-        request.output, [&] { return TextPicture(typeface, request.text, ScaleOf(request)); });
+    // In a terminal the text wraps at its width; redirected, only when asked.
+    const int wrap = request.output.empty() ? request.width.value_or(WindowColumns() > 0 ? TerminalColumns() : 0) : 0;
+    const Picture picture = NamingMemoryFailure(request.output, [&] {
+        return TextPicture(typeface, request.text, ScaleOf(request), static_cast<std::uint64_t>(wrap));
+    });
     if (!request.output.empty()) {
         WritePng(picture, request.output);
     } else if (request.ascii) {
