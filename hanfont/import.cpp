@@ -18,6 +18,11 @@ namespace {
 constexpr int LargestLatinRows
     = static_cast<int>((hangul::LastLatin - hangul::FirstLatin + 1 + SheetSlots - 1) / SheetSlots);
 
+// Every sheet's sizes are ints: the largest has the widest slots, the most
+// Latin rows and the largest scale.
+constexpr SheetLayout Largest {{hangul::CellSide, hangul::CellSide}, LargestScale, LargestLatinRows, hangul::CellSide};
+static_assert(Largest.Width() < (1 << 16) && Largest.Height() < (1 << 16), "sheet sizes fit an int with room to spare");
+
 // Every layout sheet -o draws or drew for cells of size, whose cells are
 // where no other such layout of the same image size has them: labelled and
 // unlabelled, with Latin rows of any width and without, at every scale. The

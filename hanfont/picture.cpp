@@ -211,17 +211,6 @@ int LabelWidth(const std::string& text)
     return width;
 }
 
-int SheetLayout::GroupsUpTo(int row)
-{
-    int groups = 0;
-    int first = 0;
-    for (const hangul::SetGroup& group : hangul::Groups) {
-        groups += row >= first ? 1 : 0;
-        first += group.sets;
-    }
-    return groups;
-}
-
 void Picture::StartBand(int glyphRows, int scale)
 {
     bands_.push_back({glyphRows, scale, pieces_.size(), 0});

@@ -140,21 +140,30 @@ struct SheetLayout {
     int latinWidth = 0; // the widest Latin glyph; slots widen to hold it
     bool labelled = true;
 
-    int SlotWidth() const { return std::max(size.width, latinWidth) * scale + 1; }
-    int SlotHeight() const { return size.height * scale + 1; }
-    int Margin() const { return labelled ? LabelColumns * scale : 0; }
+    constexpr int SlotWidth() const { return std::max(size.width, latinWidth) * scale + 1; }
+    constexpr int SlotHeight() const { return size.height * scale + 1; }
+    constexpr int Margin() const { return labelled ? LabelColumns * scale : 0; }
     // The heading bands above a sheet row, one a group that starts at or
     // before it; each is followed by a grid line of its own.
-    static int GroupsUpTo(int row);
-    int Above(int groups) const { return labelled ? groups * (size.height * scale + 1) - 1 : 0; }
-    int Width() const { return Margin() + 1 + SheetSlots * SlotWidth(); }
-    int Height() const
+    static constexpr int GroupsUpTo(int row)
+    {
+        int groups = 0;
+        int first = 0;
+        for (const hangul::SetGroup& group : hangul::Groups) {
+            groups += row >= first ? 1 : 0;
+            first += group.sets;
+        }
+        return groups;
+    }
+    constexpr int Above(int groups) const { return labelled ? groups * (size.height * scale + 1) - 1 : 0; }
+    constexpr int Width() const { return Margin() + 1 + SheetSlots * SlotWidth(); }
+    constexpr int Height() const
     {
         return Above(static_cast<int>(hangul::Groups.size())) + 1 + (hangul::SetCount + latinRows) * SlotHeight();
     }
     // The top-left pixel of a cell in its slot.
-    int Left(int slot) const { return Margin() + 1 + slot * SlotWidth(); }
-    int Top(int row) const { return Above(GroupsUpTo(row)) + 1 + row * SlotHeight(); }
+    constexpr int Left(int slot) const { return Margin() + 1 + slot * SlotWidth(); }
+    constexpr int Top(int row) const { return Above(GroupsUpTo(row)) + 1 + row * SlotHeight(); }
 };
 
 // A tiny built-in glyph set for labels, LabelHeight pixels high: the digits,
