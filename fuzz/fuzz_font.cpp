@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const hanfont::Picture picture = hanfont::TextPicture(typeface, text, textScale);
         hanfont::PrintHalfBlocks(picture, Sink());
+        // The text again, wrapped at the terminal's columns.
+        hanfont::PrintAscii(hanfont::TextPicture(typeface, text, textScale, static_cast<std::uint64_t>(columns)), Sink());
         hanfont::PrintAscii(picture, Sink());
         hanfont::EncodePng(picture, Sink(), "text.png");
         if ((kind & BdfBits) == BdfBits) {
