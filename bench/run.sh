@@ -80,6 +80,9 @@ set -- $(python3 bench/paired.py 21 -- "$hanfont" sheet "$work/sample.fnt" --sca
   -- "$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png")
 printf '%-34s %8s ms   floor %s ms   ratio %s (goal: at most 1.1, median of pairs)\n' \
   "hanfont sheet --scale 16 PNG" "$1" "$2" "$3"
+report "hanfont sheet --scale 16 PNG" \
+  "$(instructions "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")" \
+  "$(instructions "$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png")" 1.1
 printf '%-34s %8s KB   (aim: under 8 MB)\n' "hanfont sheet --scale 16 resident" \
   "$(resident_kb "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")"
 syllables() { python3 -c 'import sys; print("".join(chr(0xAC00 + i * 7919 % 11172) for i in range(int(sys.argv[1]))), end="")' "$1"; }
@@ -87,6 +90,8 @@ printf '%-34s %8s ms   (aim: at most 150 ms)\n' "hanfont text PNG, 10,000 syllab
   "$(milliseconds "$hanfont" text "$work/sample.fnt" "$(syllables 10000)" -o "$work/text.png")"
 printf '%-34s %8s KB   (aim: under 100 MB)\n' "text, 20,000 syllables, scale 64" \
   "$(resident_kb "$hanfont" text "$work/sample.fnt" --scale 64 "$(syllables 20000)" -o "$work/text64.png")"
+printf '%-34s %8s KB   (goal: under 100 MB)\n' "sizes -o, 100 syllables, scale 64" \
+  "$(resident_kb "$hanfont" sizes "$work/sample.fnt" --scale 64 --text "$(syllables 100)" -o "$work/sizes64.png")"
 printf '%-34s %12s instructions   (aim: at most 100 k)\n' "hanfont --version" \
   "$(instructions "$hanfont" --version)"
 "$hanfont" sheet "$work/sample.fnt" --scale 64 -o "$work/sheet64.png"
