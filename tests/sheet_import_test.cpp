@@ -48,6 +48,29 @@ Font RandomFont(const CellSize& size, unsigned seed)
     return font;
 }
 
+// A sheet's contents: its cell size, scale and Latin glyphs.
+struct SheetCase {
+    CellSize size;
+    int scale;
+    int latinGlyphs;
+    int latinWidth;
+
+    std::string Name() const
+    {
+        return hangul::SizeName(size) + " at scale " + std::to_string(scale) + " with " + std::to_string(latinGlyphs)
+            + " Latin glyphs";
+    }
+    std::vector<Glyph> Latin(unsigned seed) const
+    {
+        std::mt19937 random(seed);
+        std::vector<Glyph> latin;
+        for (int g = 0; g < latinGlyphs; ++g) {
+            latin.push_back({latinWidth, RandomRows(random, latinWidth, size.height)});
+        }
+        return latin;
+    }
+};
+
 Font Import(const CellSize& size, const std::string& png)
 {
     return hanfont::ImportSheet(size, png, [&](hanfont::InkRows& rows) { hanfont::ReadPng(png, rows); });
@@ -55,15 +78,9 @@ Font Import(const CellSize& size, const std::string& png)
 
 TEST(SheetImportTest, LabelledSheetsComeBackExactly)
 {
-    struct Case {
-        CellSize size;
-        int scale;
-        int latinGlyphs;
-        int latinWidth;
-    };
     // Latin rows of 1 to 4, glyphs narrower than, as wide as and wider than
     // the cell; cells too short for the row names (4x3, 1x1).
-    const std::vector<Case> cases = {
+    const std::vector<SheetCase> cases = {
         {{16, 16}, 1, 0, 0},
         {{16, 16}, 3, 95, 8},
         {{16, 16}, 17, 0, 0},
@@ -77,18 +94,11 @@ TEST(SheetImportTest, LabelledSheetsComeBackExactly)
     };
     ScratchDir dir;
     unsigned seed = 1;
-    for (const Case& c : cases) {
-        const std::string label = hangul::SizeName(c.size) + " at scale " + std::to_string(c.scale) + " with "
-            + std::to_string(c.latinGlyphs) + " Latin glyphs";
+    for (const SheetCase& c : cases) {
         const Font font = RandomFont(c.size, seed++);
-        std::mt19937 random(seed++);
-        std::vector<Glyph> latin;
-        for (int g = 0; g < c.latinGlyphs; ++g) {
-            latin.push_back({c.latinWidth, RandomRows(random, c.latinWidth, c.size.height)});
-        }
         const std::string png = dir.Path("sheet.png");
-        hanfont::WritePng(hanfont::SheetPicture(hangul::Typeface(font), latin, c.scale), png);
-        EXPECT_EQ(Import(c.size, png).cells, font.cells) << label;
+        hanfont::WritePng(hanfont::SheetPicture(hangul::Typeface(font), c.Latin(seed++), c.scale), png);
+        EXPECT_EQ(Import(c.size, png).cells, font.cells) << c.Name();
     }
 }
 
@@ -141,13 +151,7 @@ std::string UnlabelledSheet(const ScratchDir& dir, const Font& font, const std::
 
 TEST(SheetImportTest, SheetsWithoutLabelsAreStillRead)
 {
-    struct Case {
-        CellSize size;
-        int scale;
-        int latinGlyphs;
-        int latinWidth;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SheetCase> cases = {
         {{16, 16}, 1, 0, 0},
         {{16, 16}, 4, 0, 0},
         {{10, 12}, 3, 0, 0},
@@ -157,15 +161,9 @@ TEST(SheetImportTest, SheetsWithoutLabelsAreStillRead)
     };
     ScratchDir dir;
     unsigned seed = 100;
-    for (const Case& c : cases) {
+    for (const SheetCase& c : cases) {
         const Font font = RandomFont(c.size, seed++);
-        std::mt19937 random(seed++);
-        std::vector<Glyph> latin;
-        for (int g = 0; g < c.latinGlyphs; ++g) {
-            latin.push_back({c.latinWidth, RandomRows(random, c.latinWidth, c.size.height)});
-        }
-        EXPECT_EQ(Import(c.size, UnlabelledSheet(dir, font, latin, c.scale)).cells, font.cells)
-            << hangul::SizeName(c.size) << " at scale " << c.scale << " with " << c.latinGlyphs << " Latin glyphs";
+        EXPECT_EQ(Import(c.size, UnlabelledSheet(dir, font, c.Latin(seed++), c.scale)).cells, font.cells) << c.Name();
     }
 }
 
