@@ -3,62 +3,22 @@
  * distinct pixel rows, already packed, encoded with libpng as hanfont does
  * (2-bit palette, "up" filter from scale 2, run-length zlib from scale 16),
  * each repeated row written again. Its rows come from a sheet hanfont drew,
- * unpacked beforehand by the first form:
- *   floor_sheet --rows SHEET.png ROWS     (not timed)
- *   floor_sheet ROWS SCALE OUT.png        (timed; writes SHEET.png's bytes) */
+ * unpacked beforehand by floor_import SHEET.png ROWS (not timed); it writes
+ * SHEET.png's bytes. Usage: floor_sheet ROWS SCALE OUT.png */
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <zlib.h>
 
 enum { RunLengthScale = 16 };
 
+/* As floor_import writes it. */
 struct Header {
     png_uint_32 width, height, rowBytes, bits;
 };
 
-static int Unpack(const char* sheet, const char* rowsPath)
-{
-    FILE* in = fopen(sheet, "rb");
-    FILE* out = fopen(rowsPath, "wb");
-    if (in == NULL || out == NULL) {
-        return 1;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        return 1;
-    }
-    png_init_io(png, in);
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_read_info(png, info);
-    struct Header header = {png_get_image_width(png, info), png_get_image_height(png, info),
-        (png_uint_32)png_get_rowbytes(png, info), png_get_bit_depth(png, info)};
-    fwrite(&header, sizeof header, 1, out);
-    png_bytep row = malloc(header.rowBytes);
-    png_bytep before = calloc(header.rowBytes, 1);
-    png_uint_32 times = 0;
-    for (png_uint_32 y = 0; y < header.height; ++y) {
-        png_read_row(png, row, NULL);
-        if (y > 0 && memcmp(row, before, header.rowBytes) != 0) {
-            fwrite(&times, sizeof times, 1, out);
-            fwrite(before, 1, header.rowBytes, out);
-            times = 0;
-        }
-        memcpy(before, row, header.rowBytes);
-        ++times;
-    }
-    fwrite(&times, sizeof times, 1, out);
-    fwrite(before, 1, header.rowBytes, out);
-    return fclose(out) != 0;
-}
-
 int main(int argc, char** argv)
 {
-    if (argc == 4 && strcmp(argv[1], "--rows") == 0) {
-        return Unpack(argv[2], argv[3]);
-    }
     if (argc < 4) {
         return 1;
     }

@@ -71,9 +71,9 @@ resident_kb() {
 }
 hanfont=$build/hanfont/hanfont
 # The sheet beside a C program writing the same PNG bytes from the sheet's
-# rows, unpacked beforehand (bench/floor_sheet.c), 21 paired runs.
+# rows, unpacked beforehand by floor_import (bench/floor_sheet.c), 21 paired runs.
 "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png"
-"$work/floor_sheet" --rows "$work/sheet16.png" "$work/sheet16.rows"
+"$work/floor_import" "$work/sheet16.png" "$work/sheet16.rows" > /dev/null
 "$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png"
 cmp -s "$work/sheet16.png" "$work/floor16.png" || echo "hanfont sheet and its floor disagree" >&2
 set -- $(python3 bench/paired.py 21 -- "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png" \
