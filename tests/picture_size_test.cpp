@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // hanfont sizes -o drawn a line of text at a time: every line at every size
 // where it belongs, a label taller than its text, and pictures too large for
-// PNG or too wide refused, naming the output, before anything is written.
+// PNG or too wide refused, naming the output, before anything is written;
+// running out of memory names the file too.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "hangul/font.hpp"
 #include "support.hpp"
@@ -128,6 +132,52 @@ TEST_F(PictureSizeTest, PicturesTooLargeAreRefusedNamingTheOutput)
         EXPECT_EQ(ReadFile(png), old);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
     }
+}
+
+// An interlaced sheet of 16x16 cells at scale 64, all background: 29,213 x
+// 19,475 pixels (a margin of 8 x 64, 28 slots of 1,025 with their grid
+// lines; three heading bands and 16 rows of 1,025), one bit a pixel.
+void WriteInterlacedSheet(const std::string& path)
+{
+    const png_uint_32 width = 8 * 64 + 1 + 28 * 1025;
+    const png_uint_32 height = 3 * 1025 + 16 * 1025;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::vector<png_byte> white((width + 7) / 8, 0xFF);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_write_row(png, white.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    ASSERT_EQ(std::fclose(out), 0);
+}
+
+TEST_F(PictureSizeTest, OutOfMemoryNamesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than ulimit -v lets this run have";
+#endif
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "needs /bin/sh with ulimit -v, which Windows does not have";
+    }
+    // An interlaced image is held whole, a bit a pixel: 71 MB, more than
+    // 40 MB of address space holds.
+    const std::string png = dir.Path("interlaced.png");
+    WriteInterlacedSheet(png);
+    const std::string out = dir.Path("out.fnt");
+    const auto run = RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" \"$@\"", Hanfont, "import", png, "-o", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hanfont: out of memory: " + png + "\n");
+    EXPECT_FALSE(testsupport::Exists(out));
 }
 
 } // namespace
