@@ -119,15 +119,30 @@ public:
             }
             return;
         }
+        // Else a pixel a word while one fits in a word.
+        if (pixelBits_ <= WordBits) {
+            const std::uint64_t ink = Pattern(Pixel::Ink) & TopBits(pixelBits_);
+            const std::uint64_t blank = Pattern(paper) & TopBits(pixelBits_);
+            for (int c = 0; c < width; ++c) {
+                Put((row & (0x8000U >> c)) != 0 ? ink : blank, pixelBits_);
+            }
+            return;
+        }
         for (int c = 0; c < width; ++c) {
             Run((row & (0x8000U >> c)) != 0 ? Pixel::Ink : paper, static_cast<std::uint64_t>(scale_));
         }
     }
 
-    void Run(Pixel pixel, std::uint64_t count)
+    // A word of pixels of one kind.
+    std::uint64_t Pattern(Pixel pixel) const
     {
         const std::uint64_t ones = bits_ == 1 ? ~std::uint64_t {0} : 0x5555555555555555U;
-        const std::uint64_t pattern = static_cast<std::uint64_t>(pixel) * ones;
+        return static_cast<std::uint64_t>(pixel) * ones;
+    }
+
+    void Run(Pixel pixel, std::uint64_t count)
+    {
+        const std::uint64_t pattern = Pattern(pixel);
         const auto perWord = static_cast<std::uint64_t>(WordBits / bits_);
         while (count > 0) {
             const std::uint64_t take = std::min(count, perWord);
@@ -162,11 +177,14 @@ private:
         }
     }
 
+    // The word's bytes, most significant first.
     void Store()
     {
-        for (int k = 0; k < 8; ++k) {
-            row_[at_ + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(acc_ >> (56 - 8 * k));
+        std::array<std::uint8_t, 8> bytes {};
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            bytes[k] = static_cast<std::uint8_t>(acc_ >> (56 - 8 * k));
         }
+        std::memcpy(&row_[at_], bytes.data(), bytes.size());
         at_ += 8;
     }
 
