@@ -287,6 +287,11 @@ void BandStream::Draw(const Picture& picture)
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const Picture::Band& band = bands[b];
         const std::size_t end = b + 1 < bands.size() ? bands[b + 1].firstPiece : pieces.size();
+        if (band.width > width_) {
+            // The row would not hold it.
+            throw std::logic_error("a band of " + std::to_string(band.width) + " pixels in rows of "
+                + std::to_string(width_));
+        }
         packer_->SetScale(band.scale);
         for (int r = 0; r < band.glyphRows; ++r) {
             for (std::size_t p = band.firstPiece; p < end; ++p) {
