@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hanfont/commands.hpp"
-#include "hanfont/convert.hpp"
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 #include "hangul/derive.hpp"
 
@@ -19,23 +19,6 @@ namespace {
 // Progress shows after this, and only to a person: a log or a test that
 // reads standard error gets the same lines however loaded the machine is.
 constexpr std::chrono::seconds QuietFor(1);
-
-// The derived font's size is known only now: refuse a format that cannot
-// hold it, naming the output that would have been written.
-FontFormat FormatFor(const hangul::Font& font, const Request& request)
-{
-    const FontFormat format = request.to.value_or(DefaultFormat(font.size));
-    if (!hangul::IsFullSize(font.size)) {
-        if (format == FontFormat::Full) {
-            throw hangul::Failure(
-                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", request.output);
-        }
-        if (format == FontFormat::Iyagi) {
-            throw hangul::Failure("an IYAGI font is 16x16, not " + hangul::SizeName(font.size), request.output);
-        }
-    }
-    return format;
-}
 
 double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
 
@@ -67,7 +50,7 @@ void RunDerive(const Request& request)
     };
     const hangul::BitmapFont font = hangul::ReadBitmapFont(request.font, hangul::SyllableRange);
     const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
-    WriteFont(derived.font, FormatFor(derived.font, request), request.output);
+    WriteFont(derived.font, request.to.value_or(hangul::DefaultFormat(derived.font.size)), request.output);
     if (request.report) {
         PrintReport(derived);
         if (std::fflush(stdout) != 0) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hanfont/commands.hpp"
-#include "hanfont/convert.hpp"
+#include "hanfont/output.hpp"
 
 namespace hanfont {
 
@@ -97,8 +97,7 @@ hangul::Font ImportSheet(const CellSize& size, const std::string& path, const Sh
 void RunImport(const Request& request)
 {
     const CellSize size = request.size.value_or(CellSize {});
-    const FontFormat format = request.to.value_or(DefaultFormat(size));
-    CheckFormatHolds(format, size);
+    const FontFormat format = request.to.value_or(hangul::DefaultFormat(size));
     const hangul::Font font = ImportSheet(
         size, request.font, [&](const std::function<void(int, int)>& accept) { return ReadPng(request.font, accept); });
     WriteFont(font, format, request.output);

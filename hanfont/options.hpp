@@ -18,8 +18,7 @@ constexpr const char* Program = "hanfont";
 
 struct Command;
 
-// The font file formats of the family.
-enum class FontFormat { Full, Iyagi, Reduced };
+using hangul::FontFormat;
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.

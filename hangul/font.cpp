@@ -157,9 +157,7 @@ Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> 
         = data.size() >= IyagiHeaderLength && std::memcmp(data.data(), IyagiHeader, IyagiHeaderLength) == 0;
     const CellSize wanted = size.value_or(CellSize {});
     if (iyagi) {
-        if (!IsFullSize(wanted)) {
-            throw Failure("an IYAGI font is 16x16, not " + SizeName(wanted), path);
-        }
+        CheckFormatHolds(FontFormat::Iyagi, wanted, path);
         return FromIyagi(data, path);
     }
     if (data.size() != FileBytes(wanted)) {
@@ -189,11 +187,27 @@ std::vector<unsigned char> EncodeCells(const Font& font)
     return data;
 }
 
+FontFormat DefaultFormat(const CellSize& size) { return IsFullSize(size) ? FontFormat::Full : FontFormat::Reduced; }
+
+void CheckFormatHolds(FontFormat format, const CellSize& size, const std::string& file)
+{
+    if (IsFullSize(size) || format == FontFormat::Reduced) {
+        return;
+    }
+    throw Failure(
+        std::string(format == FontFormat::Iyagi ? "an IYAGI" : "a full-size") + " font is 16x16, not " + SizeName(size),
+        file);
+}
+
+std::vector<unsigned char> EncodeFont(const Font& font, FontFormat format, const std::string& file)
+{
+    CheckFormatHolds(format, font.size, file);
+    return format == FontFormat::Iyagi ? EncodeIyagi(font) : EncodeCells(font);
+}
+
 std::vector<unsigned char> EncodeIyagi(const Font& font)
 {
-    if (!IsFullSize(font.size)) {
-        throw Failure("an IYAGI font is 16x16, not " + SizeName(font.size), "");
-    }
+    CheckFormatHolds(FontFormat::Iyagi, font.size, "");
     std::vector<unsigned char> data(IyagiFullBytes, 0);
     std::copy(IyagiHeader, IyagiHeader + IyagiHeaderLength, data.begin());
     for (int c = 0; c < CellCount; ++c) {

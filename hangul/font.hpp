@@ -66,6 +66,21 @@ Font LoadFont(const std::string& path, std::optional<CellSize> size);
 // The same for a file's bytes already read; path only names it in failures.
 Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> size, const std::string& path);
 
+// The family's three file formats.
+enum class FontFormat { Full, Iyagi, Reduced };
+
+// The format a font of this cell size is written in when none is asked for:
+// full-size at 16 x 16, else reduced.
+FontFormat DefaultFormat(const CellSize& size);
+
+// The full-size and IYAGI formats hold 16 x 16 cells only: throws Failure
+// naming file when format cannot hold cells of this size.
+void CheckFormatHolds(FontFormat format, const CellSize& size, const std::string& file);
+
+// The font in format (at 16 x 16 the reduced format is the full-size one);
+// throws as CheckFormatHolds does, naming file.
+std::vector<unsigned char> EncodeFont(const Font& font, FontFormat format, const std::string& file);
+
 // The font's cells in the file format of its size: full-size at 16 x 16,
 // else reduced as pixpare writes it.
 std::vector<unsigned char> EncodeCells(const Font& font);

@@ -336,8 +336,7 @@ TEST(DeriveTest, RefusesWhatItCannotDeriveAndKeepsTheOldOutput)
         {"BDF bitmap cut short", UnicodeBdf("STARTCHAR a\nENCODING 44032\nBBX 8 2 0 0\nBITMAP\n80\n"), {},
             "the file ends inside a bitmap", false},
         {"12x12 font to IYAGI", small, {"--to", "iyagi"}, "an IYAGI font is 16x16, not 12x12", true},
-        {"12x12 font to full size", small, {"--to", "full"}, "the font's cells are 12x12; write them --to reduced",
-            true},
+        {"12x12 font to full size", small, {"--to", "full"}, "a full-size font is 16x16, not 12x12", true},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

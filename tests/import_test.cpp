@@ -298,6 +298,8 @@ TEST_F(ImportTest, Refusals)
     WriteFile(cut, cutBytes);
     const std::string missing = dir.Path("missing.png");
 
+    // The output every case names.
+    const std::string out = dir.Path("out.fnt");
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -316,16 +318,16 @@ TEST_F(ImportTest, Refusals)
         {{"import", text},
             "hanfont: a 64x64 image is no sheet of 16x16 cells at any scale from 1 to 64: " + text + "\n"},
         {{"import", reducedSheet, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("import")},
+            "hanfont: an IYAGI font is 16x16, not 10x12: " + out + "\n"},
         {{"import", reducedSheet, "--size", "10x12", "--to", "full"},
-            "hanfont: a full-size font is 16x16, not 10x12\n" + TryHelp("import")},
+            "hanfont: a full-size font is 16x16, not 10x12: " + out + "\n"},
         {{"import", fullSheet, "--scale", "4"}, "hanfont: import takes no --scale\n" + TryHelp("import")},
         {{"import", fullSheet, "--to", "bdf"},
             "hanfont: unknown format 'bdf' (full, iyagi or reduced)\n" + TryHelp("import")},
         {{"convert", full, "--to", "reduced"},
             "hanfont: convert keeps the cell size; hanfont reduce makes reduced fonts\n" + TryHelp("convert")},
         {{"convert", reduced, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("convert")},
+            "hanfont: an IYAGI font is 16x16, not 10x12: " + out + "\n"},
         {{"convert", full}, "hanfont: convert needs --to full|iyagi|reduced\n" + TryHelp("convert")},
         {{"convert", reduced, "--to", "full"},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
@@ -338,7 +340,6 @@ TEST_F(ImportTest, Refusals)
                 + "\n"});
     }
     // Every refused run leaves the old output as it was.
-    const std::string out = dir.Path("out.fnt");
     const Bytes old = {'o', 'l', 'd'};
     WriteFile(out, old);
     for (const auto& c : cases) {
