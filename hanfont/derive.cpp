@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // hanfont derive: the jamo cells of a BDF or .hex font's syllables, written
 // as a full-size, IYAGI or reduced font.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 #include "hangul/derive.hpp"
 
 namespace hanfont {
@@ -22,17 +21,22 @@ constexpr std::chrono::seconds QuietFor(1);
 
 double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / whole; }
 
-void PrintReport(const hangul::DerivedFont& derived)
+std::string Report(const hangul::DerivedFont& derived)
 {
     const hangul::DeriveReport& report = derived.report;
-    std::printf("cell size: %s\n", hangul::SizeName(derived.font.size).c_str());
-    std::printf("syllables present: %d of %d\n", report.present, hangul::SyllableCount);
-    std::printf("exact: %d (%.1f%%)\n", report.exact, Percent(report.exact, report.present));
-    std::printf("ink pixels wrong: %ld of %ld (%.2f%%)\n", report.wrongPixels, report.inkPixels,
-        Percent(report.wrongPixels, report.inkPixels));
-    std::printf("cells filled from another set: %d\n", report.borrowedCells);
-    std::printf("foreign pixels: %ld of %ld cell ink pixels (%.2f%%)\n", report.foreignPixels, report.cellInk,
+    char text[512]; // six lines of at most 80 characters
+    std::snprintf(text, sizeof text,
+        "cell size: %s\n"
+        "syllables present: %d of %d\n"
+        "exact: %d (%.1f%%)\n"
+        "ink pixels wrong: %ld of %ld (%.2f%%)\n"
+        "cells filled from another set: %d\n"
+        "foreign pixels: %ld of %ld cell ink pixels (%.2f%%)\n",
+        hangul::SizeName(derived.font.size).c_str(), report.present, hangul::SyllableCount, report.exact,
+        Percent(report.exact, report.present), report.wrongPixels, report.inkPixels,
+        Percent(report.wrongPixels, report.inkPixels), report.borrowedCells, report.foreignPixels, report.cellInk,
         Percent(report.foreignPixels, report.cellInk));
+    return text;
 }
 
 } // namespace
@@ -52,11 +56,7 @@ void RunDerive(const Request& request)
     const hangul::DerivedFont derived = hangul::Derive(font, request.font, progress);
     WriteFont(derived.font, request.to.value_or(hangul::DefaultFormat(derived.font.size)), request.output);
     if (request.report) {
-        PrintReport(derived);
-        if (std::fflush(stdout) != 0) {
-            throw hangul::Failure(
-                std::string("cannot write the report (") + std::strerror(errno) + ")", "standard output");
-        }
+        Print(Report(derived));
     }
 }
 

@@ -28,7 +28,8 @@ constexpr int LargestScale = 64;
 enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name };
 
 struct Request {
-    const Command* command = nullptr;
+    const Command* command = nullptr; // null when there is only the answer to print
+    std::string answer; // the help or the version asked for
     std::string font;
     std::string text;
     std::optional<hangul::CellSize> size;
@@ -76,8 +77,9 @@ hangul::CellSize ParseSize(const std::string& text);
 // and exits with status 1.
 [[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command);
 
-// Parses the arguments; prints help or the version and exits, or prints what
-// is wrong and exits with status 1 when they are not a valid command line.
+// Parses the arguments: a command to run, or the help or version asked for;
+// prints what is wrong and exits with status 1 when they are not a valid
+// command line.
 Request ParseArguments(int argc, char* argv[]);
 
 } // namespace hanfont

@@ -298,4 +298,33 @@ TEST(CommandLine, ADeviceIsWrittenWhateverItsName)
     EXPECT_EQ(png.err, "");
 }
 
+TEST(CommandLine, AFailedWriteToStandardOutputReadsTheSameEverywhere)
+{
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "Windows has no /dev/full";
+    }
+    ScratchDir dir;
+    const std::string unifont = "/usr/share/unifont/unifont.hex";
+    std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"help", "reduce"},
+        {"text", Sample, "--ascii", "가"},
+        {"sheet", Sample},
+        {"reduce", Sample, "8x8", "--method", "decimate", "--report", "-o", dir.Path("8x8.fnt")},
+        {"sizes", Sample, "8x8"},
+    };
+    if (Exists(unifont)) {
+        cases.push_back({"derive", unifont, "--report", "-o", dir.Path("derived.fnt")});
+    }
+    for (const auto& args : cases) {
+        // Standard output on a full disk.
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > /dev/full", Hanfont};
+        shell.insert(shell.end(), args.begin(), args.end());
+        const auto outcome = RunProgram("/bin/sh", shell);
+        EXPECT_EQ(outcome.status, 1) << args[0];
+        EXPECT_EQ(outcome.err, "hanfont: cannot write to standard output (No space left on device)\n") << args[0];
+    }
+}
+
 } // namespace
