@@ -23,10 +23,8 @@ std::size_t FileBytes(const CellSize& size)
 
 std::vector<unsigned char> ReadWhole(const std::string& path)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        throw Failure(std::strerror(errno), path);
-    }
+    const InputFile file = OpenInput(path);
+    std::FILE* in = file.get();
     // A regular file's length sizes the buffer, one byte more to see the end;
     // a pipe or a growing file gets more room as it fills it.
     struct stat info { };
@@ -43,11 +41,8 @@ std::vector<unsigned char> ReadWhole(const std::string& path)
         }
         data.resize(std::min(2 * data.size(), LargestFile + 1));
     }
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    std::fclose(in);
-    if (failed) {
-        throw Failure(std::string("cannot read font (") + std::strerror(error) + ")", path);
+    if (std::ferror(in) != 0) {
+        throw Failure(std::string("cannot read font (") + std::strerror(errno) + ")", path);
     }
     if (got > LargestFile) {
         throw Failure("too large for a font of this family", path);
@@ -116,6 +111,15 @@ Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
 }
 
 } // namespace
+
+InputFile OpenInput(const std::string& path)
+{
+    InputFile file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (file == nullptr) {
+        throw Failure(std::strerror(errno), path);
+    }
+    return file;
+}
 
 std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
 

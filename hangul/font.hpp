@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,13 @@ public:
 private:
     std::string file_;
 };
+
+// A file open for reading, closed when it goes.
+using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The one way a file is opened to be read: in binary; throws Failure naming
+// path, with the system's reason, when it cannot be.
+InputFile OpenInput(const std::string& path);
 
 struct CellSize {
     int width = CellSide;
