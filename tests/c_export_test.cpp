@@ -29,11 +29,11 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
-const std::string SampleAscii = SAMPLE_ASCII;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Pixpare;
+using testsupport::Sample;
+using testsupport::SampleAscii;
 const std::string Driver = DRIVER_SOURCE;
 const std::string Firmware = FIRMWARE_SOURCE;
 const std::string Example = EXAMPLE_SOURCE;
@@ -237,20 +237,7 @@ constexpr bool CanCompile = true;
 class CExport : public ::testing::Test {
 protected:
     // The sample at this size, as a full-size or reduced font file.
-    std::string SampleFont(Size size)
-    {
-        const std::string full = dir.Path("sample16x16.fnt");
-        if (!testsupport::Exists(full)) {
-            EXPECT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        }
-        if (size.width == 16 && size.height == 16) {
-            return full;
-        }
-        const std::string reduced = dir.Path("sample" + size.Name() + ".fnt");
-        EXPECT_EQ(
-            RunProgram(Pixpare, {full, reduced, std::to_string(size.width), std::to_string(size.height)}).status, 0);
-        return reduced;
-    }
+    std::string SampleFont(Size size) { return testsupport::SampleAt(dir, size.width, size.height); }
 
     // Exports the font as dir/NAME.c and NAME.h.
     void Export(const std::string& font, Size size, const std::string& name, const std::vector<std::string>& more = {})

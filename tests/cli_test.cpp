@@ -21,8 +21,8 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Sample = SAMPLE_FONT;
+using testsupport::Hanfont;
+using testsupport::Sample;
 const std::string ManPage = MAN_PAGE;
 
 // The commands the manual names, in the order the help lists them; a newer

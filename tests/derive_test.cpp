@@ -24,10 +24,10 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Pixpare;
+using testsupport::Sample;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -72,13 +72,7 @@ TEST(DeriveTest, FontsComposedHereComeBackExact)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const std::string full = dir.Path("full.fnt");
-        ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        std::string font = full;
-        if (c.width != 16 || c.height != 16) {
-            font = dir.Path("reduced.fnt");
-            ASSERT_EQ(RunProgram(Pixpare, {full, font, std::to_string(c.width), std::to_string(c.height)}).status, 0);
-        }
+        const std::string font = testsupport::SampleAt(dir, c.width, c.height);
         const hangul::Font original = hangul::LoadFont(font, hangul::ParseCellSize(size));
         std::string source = dir.Path("font.bdf");
         if (c.throughHex) {

@@ -19,8 +19,8 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
+using testsupport::Glyrelay;
+using testsupport::Pixpare;
 
 constexpr std::size_t CellBytes = 32;
 constexpr std::size_t FirstSet = 224;

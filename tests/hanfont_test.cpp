@@ -34,11 +34,11 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
-const std::string SampleAscii = SAMPLE_ASCII;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Pixpare;
+using testsupport::Sample;
+using testsupport::SampleAscii;
 const std::string Bdftopcf = "/usr/bin/bdftopcf";
 const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string FcQuery = "/usr/bin/fc-query";
@@ -107,16 +107,9 @@ std::map<char32_t, RenderedGlyph> HexGlyphs(const std::string& path)
 class HanfontTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
+    std::string full = testsupport::SampleAt(dir, 16, 16);
 
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
-
-    std::string Reduced(int width, int height)
-    {
-        const std::string path = dir.Path("unifont" + std::to_string(width) + "x" + std::to_string(height) + ".fnt");
-        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(width), std::to_string(height)}).status, 0);
-        return path;
-    }
+    std::string Reduced(int width, int height) { return testsupport::SampleAt(dir, width, height); }
 };
 
 #ifdef _WIN32
@@ -316,12 +309,12 @@ TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
     ASSERT_EQ(RunProgram(Hanfont, {"bdf", reduced, "--size", "10x12", "-o", oneWidth}).status, 0);
     // 11,225 glyphs all 10 wide; descent 12 / 8 = 1; SWIDTH 1000 * 10 / 12 = 833.
     const std::string oneWidthHead = "STARTFONT 2.1\n"
-                                     "FONT -hanfont-unifont10x12-Medium-R-Normal--12-120-72-72-C-100-ISO10646-1\n"
+                                     "FONT -hanfont-sample10x12-Medium-R-Normal--12-120-72-72-C-100-ISO10646-1\n"
                                      "SIZE 12 72 72\n"
                                      "FONTBOUNDINGBOX 10 12 0 -1\n"
                                      "STARTPROPERTIES 17\n"
                                      "FOUNDRY \"hanfont\"\n"
-                                     "FAMILY_NAME \"unifont10x12\"\n"
+                                     "FAMILY_NAME \"sample10x12\"\n"
                                      "WEIGHT_NAME \"Medium\"\n"
                                      "SLANT \"R\"\n"
                                      "SETWIDTH_NAME \"Normal\"\n"
@@ -527,7 +520,7 @@ TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
 {
     const auto outcome = RunProgram(Hanfont, {"text", Reduced(8, 14), "--size", "8x14", "가"});
     ASSERT_EQ(outcome.status, 0);
-    const Rows ga = Compose(ReadCells(dir.Path("unifont8x14.fnt"), 8, 14), U'가');
+    const Rows ga = Compose(ReadCells(Reduced(8, 14), 8, 14), U'가');
     std::string expected;
     for (std::size_t r = 0; r < 14; r += 2) {
         for (int x = 0; x < 8; ++x) {
@@ -571,7 +564,7 @@ TEST_F(HanfontTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
     ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 16 * slotHeight));
 
     // Cell 183 is the second cell of the second vowel set: sheet row 9.
-    const Cells cells = ReadCells(dir.Path("unifont10x12.fnt"), 10, 12);
+    const Cells cells = ReadCells(Reduced(10, 12), 10, 12);
     const int left = 1 + 1 * slotWidth;
     const int top = 1 + 9 * slotHeight;
     EXPECT_GT(ExpectSlot(picture, left, top, cells.cells[183], 10, 10, 3), 0);

@@ -19,10 +19,10 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Pixpare;
+using testsupport::Sample;
 const std::string Magick = "/usr/bin/convert";
 
 struct Size {
@@ -65,16 +65,9 @@ std::pair<std::size_t, int> BitOf(const Size& size, int cell, int x, int y)
 class ImportTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
+    std::string full = testsupport::SampleAt(dir, 16, 16);
 
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
-
-    std::string Reduced(const Size& size)
-    {
-        const std::string path = dir.Path("unifont" + size.Name() + ".fnt");
-        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(size.width), std::to_string(size.height)}).status, 0);
-        return path;
-    }
+    std::string Reduced(const Size& size) { return testsupport::SampleAt(dir, size.width, size.height); }
 
     std::string Sheet(const std::string& font, const Size& size, int scale)
     {
@@ -113,10 +106,9 @@ TEST_F(ImportTest, SheetThenImportGivesTheFontBack)
         // The sample's header, padding and fill cells are what the writer
         // writes: the header text and zero bytes.
         {"IYAGI", Sample, {16, 16}, {"--to", "iyagi"}, ReadFile(Sample)},
-        {"10x12", Reduced({10, 12}), {10, 12}, {"--size", "10x12"}, ReadFile(dir.Path("unifont10x12.fnt"))},
-        {"8x14", Reduced({8, 14}), {8, 14}, {"--size", "8x14", "--to", "reduced"},
-            ReadFile(dir.Path("unifont8x14.fnt"))},
-        {"3x5", Reduced({3, 5}), {3, 5}, {"-s", "3x5"}, ReadFile(dir.Path("unifont3x5.fnt"))},
+        {"10x12", Reduced({10, 12}), {10, 12}, {"--size", "10x12"}, ReadFile(Reduced({10, 12}))},
+        {"8x14", Reduced({8, 14}), {8, 14}, {"--size", "8x14", "--to", "reduced"}, ReadFile(Reduced({8, 14}))},
+        {"3x5", Reduced({3, 5}), {3, 5}, {"-s", "3x5"}, ReadFile(Reduced({3, 5}))},
     };
     for (const auto& c : cases) {
         for (int scale : {1, 4, 7}) {
@@ -142,7 +134,7 @@ TEST_F(ImportTest, ImportReadsWhatImageMagickWrites)
     }
     const Size size {10, 12};
     const std::string sheet = Sheet(Reduced(size), size, 2);
-    const Bytes expected = ReadFile(dir.Path("unifont10x12.fnt"));
+    const Bytes expected = ReadFile(Reduced({10, 12}));
     struct Case {
         std::string label;
         std::vector<std::string> options;

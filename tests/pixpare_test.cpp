@@ -25,7 +25,7 @@ constexpr int Cells = 360;
 constexpr int CellBytes = 32;
 constexpr int FontBytes = Cells * CellBytes;
 
-const std::string Pixpare = PIXPARE_PATH;
+using testsupport::Pixpare;
 
 const std::string Usage = "\nwarning - only 16*16 bitmap font \n"
                           "\nUse : pixpare [FONT FILE] [SAVE FILE NAME] [WIDTH] [HEIGHT]\n"

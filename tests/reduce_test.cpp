@@ -25,10 +25,10 @@ using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Pixpare;
+using testsupport::Sample;
 
 std::string Name(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
