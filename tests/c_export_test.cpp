@@ -68,14 +68,9 @@ public:
     Reference(const std::string& path, Size size, const std::string& latin = "")
         : size_(size)
         , typeface_(hangul::LoadFont(path, hangul::CellSize {size.width, size.height}))
+        , cells_(testsupport::ReadCells(path, size.width, size.height))
         , latin_(!latin.empty())
     {
-        const Bytes data = ReadFile(path);
-        const std::size_t rowBytes = size.RowBytes();
-        EXPECT_EQ(data.size(), 360 * rowBytes * static_cast<std::size_t>(size.height));
-        for (std::size_t at = 0; at + rowBytes <= data.size(); at += rowBytes) {
-            rows_.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
-        }
         if (latin_) {
             typeface_.AddLatin(hangul::ReadBitmapFont(latin), latin);
         }
@@ -111,12 +106,7 @@ public:
             drawn.width = glyph.width;
             return drawn;
         }
-        const auto cells = hangul::CellsOf(*jamo);
-        for (int cell : {cells.initial, cells.vowel, cells.final}) {
-            for (std::size_t r = 0; cell >= 0 && r < height; ++r) {
-                drawn.rows[r] |= rows_[static_cast<std::size_t>(cell) * height + r];
-            }
-        }
+        drawn.rows = testsupport::Compose(cells_, codePoint);
         return drawn;
     }
 
@@ -162,8 +152,8 @@ public:
 private:
     Size size_;
     hangul::Typeface typeface_;
+    testsupport::Cells cells_;
     bool latin_;
-    std::vector<std::uint16_t> rows_; // cell after cell, height rows each
 };
 
 std::string HexOf(const Bytes& bytes)

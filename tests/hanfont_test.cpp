@@ -24,7 +24,10 @@
 #include "support_png.hpp"
 
 using testsupport::Bytes;
+using testsupport::Cells;
+using testsupport::Compose;
 using testsupport::GrayPicture;
+using testsupport::ReadCells;
 using testsupport::ReadFile;
 using testsupport::ReadGray;
 using testsupport::RunProgram;
@@ -49,42 +52,6 @@ const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
 using testsupport::RenderedGlyph;
 using Rows = testsupport::GlyphRows; // column 0 at bit 15
-
-// A font's cells read straight from a full-size or reduced file.
-struct Cells {
-    int width;
-    int height;
-    std::vector<Rows> cells;
-};
-
-Cells ReadCells(const std::string& path, int width, int height)
-{
-    const Bytes data = ReadFile(path);
-    const std::size_t rowBytes = width > 8 ? 2 : 1;
-    EXPECT_EQ(data.size(), 360 * rowBytes * static_cast<std::size_t>(height));
-    Cells font {width, height, {}};
-    std::size_t at = 0;
-    for (int c = 0; c < 360; ++c) {
-        Rows rows;
-        for (int r = 0; r < height; ++r, at += rowBytes) {
-            rows.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
-        }
-        font.cells.push_back(rows);
-    }
-    return font;
-}
-
-Rows Compose(const Cells& font, char32_t codePoint)
-{
-    const auto cells = hangul::CellsOf(*hangul::Decompose(codePoint));
-    Rows rows(static_cast<std::size_t>(font.height), 0);
-    for (int cell : {cells.initial, cells.vowel, cells.final}) {
-        for (std::size_t r = 0; cell >= 0 && r < rows.size(); ++r) {
-            rows[r] |= font.cells[static_cast<std::size_t>(cell)][r];
-        }
-    }
-    return rows;
-}
 
 // The glyphs of a .hex font, 8 columns wide, by code point.
 std::map<char32_t, RenderedGlyph> HexGlyphs(const std::string& path)

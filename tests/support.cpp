@@ -8,6 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "hangul/layout.hpp"
+
 // Running programs and making the scratch folder: Windows has its own
 // versions in support_windows.cpp.
 #ifndef _WIN32
@@ -180,6 +182,18 @@ Cells ReadCells(const std::string& path, int width, int height)
         font.cells.push_back(rows);
     }
     return font;
+}
+
+std::vector<std::uint16_t> Compose(const Cells& font, char32_t syllable)
+{
+    const auto cells = hangul::CellsOf(*hangul::Decompose(syllable));
+    std::vector<std::uint16_t> rows(static_cast<std::size_t>(font.height), 0);
+    for (int cell : {cells.initial, cells.vowel, cells.final}) {
+        for (std::size_t r = 0; cell >= 0 && r < rows.size(); ++r) {
+            rows[r] |= font.cells[static_cast<std::size_t>(cell)][r];
+        }
+    }
+    return rows;
 }
 
 void ExpectRefusals(

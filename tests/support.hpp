@@ -59,6 +59,10 @@ struct Cells {
 };
 Cells ReadCells(const std::string& path, int width, int height);
 
+// The syllable's glyph composed from the cells by the layout's rules: the
+// OR of its jamo's cells.
+std::vector<std::uint16_t> Compose(const Cells& font, char32_t syllable);
+
 // A command line that is refused, and all it prints on standard error.
 struct Refusal {
     std::vector<std::string> args;
