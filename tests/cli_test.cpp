@@ -231,13 +231,11 @@ TEST(CommandLine, AnErrorIsOneLineAndWhereTheHelpIs)
         {{"text", Sample, "-a", "-o", dir.Path("t.png"), "A"}, "--ascii cannot go with -o OUT.png", "text"},
         {{"sizes", Sample, "--scale", "2"}, "--scale needs -o OUT.png", "sizes"},
     };
+    std::vector<testsupport::Refusal> refusals;
     for (const Case& c : cases) {
-        const auto outcome = RunProgram(Hanfont, c.args);
-        const std::string label = c.args.empty() ? "no arguments" : c.args[0];
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, "hanfont: " + c.error + "\n" + TryHelp(c.command)) << label;
-        EXPECT_EQ(outcome.out, "") << label;
+        refusals.push_back({c.args, "hanfont: " + c.error + "\n" + TryHelp(c.command)});
     }
+    testsupport::ExpectRefusals(Hanfont, refusals);
     EXPECT_FALSE(Exists(out));
 }
 

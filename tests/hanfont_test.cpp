@@ -578,11 +578,7 @@ TEST_F(HanfontTest, Refusals)
     const std::string pngNamedFont = dir.Path("font.png");
     WriteFile(pngNamedFont, fullBytes);
     const std::string unwritable = dir.Path("no-such-folder/out.png");
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    std::vector<testsupport::Refusal> cases = {
         {{"sheet", reduced},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
                 + reduced + "\n"},
@@ -640,21 +636,14 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", full, "-o", unwritable},
             "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
-    for (const auto& c : cases) {
-        // Windows has no /dev/full, its command lines are UTF-16: bytes that
-        // are not UTF-8 cannot reach the program, and it will not open a
-        // folder as a file (the read of one says why on POSIX systems).
-        const bool folderFont = c.args.size() > 1 && c.args[1] == folder;
-        if (testsupport::OnWindows && !c.args.empty()
-            && (c.args.back() == "/dev/full" || c.args.back() == "\xff" || folderFont)) {
-            continue;
-        }
-        const auto outcome = RunProgram(Hanfont, c.args);
-        const std::string label = c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back();
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, c.err) << label;
-        EXPECT_EQ(outcome.out, "") << label;
+    // Windows will not open a folder as a file (the read of one says why on
+    // POSIX systems).
+    if (testsupport::OnWindows) {
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                        [&](const testsupport::Refusal& c) { return c.args.size() > 1 && c.args[1] == folder; }),
+            cases.end());
     }
+    testsupport::ExpectRefusals(Hanfont, cases);
     EXPECT_FALSE(testsupport::Exists(unwritable));
     EXPECT_FALSE(testsupport::Exists(dir.Path("x.otb")));
     EXPECT_FALSE(testsupport::Exists(dir.Path("x.bdf")));

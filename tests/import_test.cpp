@@ -292,11 +292,7 @@ TEST_F(ImportTest, Refusals)
 
     // The output every case names.
     const std::string out = dir.Path("out.fnt");
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    std::vector<Case> cases = {
+    std::vector<testsupport::Refusal> cases = {
         {{"import", full}, "hanfont: not a PNG image: " + full + "\n"},
         {{"import", missing}, "hanfont: No such file or directory: " + missing + "\n"},
         {{"import", reducedSheet},
@@ -334,16 +330,10 @@ TEST_F(ImportTest, Refusals)
     // Every refused run leaves the old output as it was.
     const Bytes old = {'o', 'l', 'd'};
     WriteFile(out, old);
-    for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-o", out});
-        const auto outcome = RunProgram(Hanfont, args);
-        const std::string label = c.args[0] + " " + c.args[1];
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, c.err) << label;
-        EXPECT_EQ(outcome.out, "") << label;
-        EXPECT_EQ(ReadFile(out), old) << label;
+    for (testsupport::Refusal& c : cases) {
+        c.args.insert(c.args.end(), {"-o", out});
     }
+    testsupport::ExpectRefusals(Hanfont, cases, [&](const testsupport::Refusal&) { EXPECT_EQ(ReadFile(out), old); });
     // A PNG cut short: libpng's reason, in hanfont's form.
     const auto outcome = RunProgram(Hanfont, {"import", cut, "-o", out});
     EXPECT_EQ(outcome.status, 1);
