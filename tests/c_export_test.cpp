@@ -399,24 +399,43 @@ TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
     const std::string font = SampleFont({10, 12});
     // The name comes from the output's base name.
     Export(font, {10, 12}, "hangul_small", {"--copyright", "Sample (c) its authors, GPL-2.0-or-later"});
-    const Bytes header = ReadFile(dir.Path("hangul_small.h"));
-    const std::string text(header.begin(), header.end());
-    const std::string api = R"(#define hangul_small_WIDTH      10   /* glyph width in pixels */
-#define hangul_small_HEIGHT     12
-#define hangul_small_ROW_BYTES  2   /* 1 when W <= 8, else 2 */
-#define hangul_small_GLYPH_BYTES (hangul_small_HEIGHT * hangul_small_ROW_BYTES)
-/* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
-   Returns 1 for a Hangul syllable U+AC00..U+D7A3 or U+0020, else 0 and a hollow box. */
-int hangul_small_glyph(uint32_t code_point, uint8_t glyph[hangul_small_GLYPH_BYTES]);
-/* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
-   frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
-   the edges; invalid UTF-8 draws a hollow box per bad sequence. Returns the x after the last glyph. */
-int hangul_small_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8);
-/* The same, through a callback for displays without a frame buffer (u8g2, Adafruit GFX, TFT_eSPI). */
-int hangul_small_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
-                     void *context);
+    if (CanCompile) {
+        // A program that holds the header to what the README promises: the
+        // sizes of a 10x12 glyph, the three functions with these types, and
+        // what the glyph function returns.
+        const std::string user = dir.Path("user.c");
+        const std::string program = R"(#include "hangul_small.h"
+typedef char width_is_10[hangul_small_WIDTH == 10 ? 1 : -1];
+typedef char height_is_12[hangul_small_HEIGHT == 12 ? 1 : -1];
+typedef char two_bytes_a_row[hangul_small_ROW_BYTES == 2 ? 1 : -1];
+typedef char bytes_a_glyph[hangul_small_GLYPH_BYTES == 24 ? 1 : -1];
+int main(void)
+{
+    int (*glyph)(uint32_t, uint8_t *) = hangul_small_glyph;
+    int (*draw)(uint8_t *, int, int, int, int, const char *) = hangul_small_draw;
+    int (*draw_pixels)(int, int, const char *, void (*)(int, int, void *), void *) = hangul_small_draw_pixels;
+    uint8_t g[hangul_small_GLYPH_BYTES];
+    (void)draw;
+    (void)draw_pixels;
+    /* 1 for a syllable, a compatibility jamo and the space; 0 and a box for 'A' without --latin. */
+    return !(glyph(0xAC00, g) == 1 && glyph(0x3131, g) == 1 && glyph(0x20, g) == 1 && glyph(0x41, g) == 0);
+}
 )";
-    EXPECT_NE(text.find(api), std::string::npos) << text;
+        WriteFile(user, Bytes(program.begin(), program.end()));
+        const std::string binary = dir.Path("user");
+        const auto built
+            = RunProgram(CCompiler, Join(CFlags, {"-I", dir.Path(""), user, dir.Path("hangul_small.c"), "-o", binary}));
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(RunProgram(binary, {}).status, 0);
+        // Nothing else of the C file is visible to the program it goes into.
+        const std::string object = dir.Path("hangul_small.o");
+        ASSERT_EQ(RunProgram(CCompiler, Join(CFlags, {"-c", dir.Path("hangul_small.c"), "-o", object})).status, 0);
+        const std::string nm = "/usr/bin/nm";
+        if (testsupport::Exists(nm)) {
+            const auto symbols = RunProgram(nm, {"-g", "--defined-only", "--format=just-symbols", object});
+            EXPECT_EQ(symbols.out, "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_glyph\n");
+        }
+    }
     for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
         const Bytes bytes = ReadFile(dir.Path(file));
         const std::string start(
