@@ -15,7 +15,7 @@ namespace {
 
 std::optional<int> ScaleOf(const CellSize& size, int width, int height)
 {
-    for (int scale = 1; scale <= LargestScale; ++scale) {
+    for (int scale = 1; scale <= MaxScale; ++scale) {
         const SheetLayout layout {size, scale};
         if (layout.Width() == width && layout.Height() == height) {
             return scale;
@@ -27,7 +27,7 @@ std::optional<int> ScaleOf(const CellSize& size, int width, int height)
 std::string NoSheet(const CellSize& size, int width, int height)
 {
     std::string what = "a " + std::to_string(width) + "x" + std::to_string(height) + " image is no sheet of "
-        + hangul::SizeName(size) + " cells at any scale from 1 to " + std::to_string(LargestScale);
+        + hangul::SizeName(size) + " cells at any scale from 1 to " + std::to_string(MaxScale);
     std::string fits;
     for (int w = 1; w <= hangul::CellSide; ++w) {
         for (int h = 1; h <= hangul::CellSide; ++h) {

@@ -40,10 +40,10 @@ hangul::Method ParseMethod(const std::string& text)
 
 int ParseScale(const std::string& text)
 {
-    const auto scale = hangul::ParseNumber(text, 1, LargestScale);
+    const auto scale = hangul::ParseNumber(text, 1, MaxScale);
     if (!scale) {
         throw CommandLineError(
-            "invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
+            "invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(MaxScale) + ")");
     }
     return *scale;
 }

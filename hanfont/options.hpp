@@ -22,7 +22,7 @@ using hangul::FontFormat;
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.
-constexpr int LargestScale = 64;
+constexpr int MaxScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
 enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name };
