@@ -21,19 +21,10 @@
 #include "hangul/typeface.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::Pixpare;
-using testsupport::Sample;
-using testsupport::SampleAscii;
 const std::string Driver = DRIVER_SOURCE;
 const std::string Firmware = FIRMWARE_SOURCE;
 const std::string Example = EXAMPLE_SOURCE;

@@ -11,18 +11,10 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-using testsupport::Hanfont;
-using testsupport::Sample;
 const std::string ManPage = MAN_PAGE;
 
 // The commands the manual names, in the order the help lists them; a newer

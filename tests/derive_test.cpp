@@ -16,18 +16,9 @@
 #include "hangul/layout.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::Pixpare;
-using testsupport::Sample;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

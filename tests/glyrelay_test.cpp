@@ -9,18 +9,9 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ConsoleText;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-using testsupport::Glyrelay;
-using testsupport::Pixpare;
 
 constexpr std::size_t CellBytes = 32;
 constexpr std::size_t FirstSet = 224;

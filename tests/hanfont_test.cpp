@@ -23,25 +23,10 @@
 #include "support_freetype.hpp"
 #include "support_png.hpp"
 
-using testsupport::Bytes;
-using testsupport::Cells;
-using testsupport::Compose;
-using testsupport::GrayPicture;
-using testsupport::ReadCells;
-using testsupport::ReadFile;
-using testsupport::ReadGray;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::Pixpare;
-using testsupport::Sample;
-using testsupport::SampleAscii;
 const std::string Bdftopcf = "/usr/bin/bdftopcf";
 const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string FcQuery = "/usr/bin/fc-query";
@@ -50,7 +35,6 @@ const std::string Python = "/usr/bin/python3";
 const std::string PangoView = "/usr/bin/pango-view";
 const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
-using testsupport::RenderedGlyph;
 using Rows = testsupport::GlyphRows; // column 0 at bit 15
 
 // The glyphs of a .hex font, 8 columns wide, by code point.

@@ -9,20 +9,10 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::Pixpare;
-using testsupport::Sample;
 const std::string Magick = "/usr/bin/convert";
 
 struct Size {

@@ -12,11 +12,7 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 

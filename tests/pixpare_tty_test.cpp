@@ -22,10 +22,7 @@ TEST(PixpareKeyWait, NeedsAPseudoTerminal)
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 

@@ -16,19 +16,9 @@
 #include "support.hpp"
 #include "support_png.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::Pixpare;
-using testsupport::Sample;
 
 std::string Name(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 

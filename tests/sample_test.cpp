@@ -12,15 +12,11 @@
 #include "hangul/layout.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
+using namespace testsupport;
 
 namespace {
 
 const std::string UnifontHex = UNIFONT_HEX;
-using testsupport::Sample;
 
 using Rows = std::array<std::uint16_t, 16>;
 
