@@ -451,11 +451,7 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     const std::string out = dir.Path("out/han.c");
     std::filesystem::create_directory(dir.Path("out"));
     const std::string tail = " is not a C identifier (letters, digits and _, not first a digit, not a C keyword)\n";
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases {
+    std::vector<Refusal> cases {
         {{"--name", "9lives", "-o", out}, "hanfont: '9lives'" + tail},
         {{"--name", "a-b", "-o", out}, "hanfont: 'a-b'" + tail},
         {{"--name", "", "-o", out}, "hanfont: ''" + tail},
@@ -470,12 +466,10 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
         {{"-o", dir.Path("out/han")}, "hanfont: the output of c is a NAME.c file: " + dir.Path("out/han") + "\n"},
         {{"--copyright", "a */ b", "-o", out}, "hanfont: --copyright text cannot hold */ (it goes into a C comment)\n"},
     };
-    for (const Case& c : cases) {
-        const auto run = RunProgram(Hanfont, Join({"c", font}, c.args));
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
+    for (Refusal& c : cases) {
+        c.args = Join({"c", font}, c.args);
     }
+    ExpectRefusals(Hanfont, cases, [&](const Refusal&) { EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out"))); });
     // Latin glyphs 8 pixels wide cannot go into a cell of 7.
     const std::string narrow = dir.Path("narrow.fnt");
     ASSERT_EQ(RunProgram(Pixpare, {font, narrow, "7", "16"}).status, 0);
