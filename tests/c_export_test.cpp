@@ -43,11 +43,11 @@ struct Size {
     std::size_t RowBytes() const { return width > 8 ? 2 : 1; }
 };
 
-using Glyph = std::vector<std::uint16_t>; // rows, column 0 at bit 15
+using GlyphRows = std::vector<std::uint16_t>; // rows, column 0 at bit 15
 
 // A glyph and how far it moves the pen.
 struct Drawn {
-    Glyph rows;
+    GlyphRows rows;
     int width;
 };
 
@@ -80,7 +80,7 @@ public:
     Drawn Of(char32_t codePoint) const
     {
         const auto height = static_cast<std::size_t>(size_.height);
-        Drawn drawn {Glyph(height, 0), size_.width};
+        Drawn drawn {GlyphRows(height, 0), size_.width};
         if (!Has(codePoint)) {
             const auto full = static_cast<std::uint16_t>(0xFFFF0000U >> size_.width);
             for (std::size_t r = 0; r < height; ++r) {
@@ -102,7 +102,7 @@ public:
     }
 
     // The glyph's bytes as the exported code lays them out.
-    Bytes BytesOf(const Glyph& glyph) const
+    Bytes BytesOf(const GlyphRows& glyph) const
     {
         Bytes bytes;
         for (std::uint16_t row : glyph) {
