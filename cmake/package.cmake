@@ -33,8 +33,9 @@ of 16x16 cells.
    text with it, exports it as a BDF or OpenType bitmap font for modern
    tools (with Latin glyphs from another font) and as C source that composes
    Hangul on a microcontroller, reads an edited PNG sheet back into a font,
-   converts between the font files, derives the jamo cells of a BDF or .hex
-   font's syllables, and reduces a font to a smaller cell legibly.
+   converts between the font files, derives the jamo cells of any bitmap or
+   outline font's syllables (BDF, .hex, or whatever FreeType reads), and
+   reduces a font to a smaller cell legibly.
 
 A sample font derived from GNU Unifont is included.")
 set(CPACK_STRIP_FILES TRUE)
