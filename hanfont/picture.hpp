@@ -167,7 +167,7 @@ struct SheetLayout {
 };
 
 // A tiny built-in glyph set for labels, LabelHeight pixels high: the digits,
-// 'x' and the capitals the labels use.
+// 'x' and the capitals the labels use (all the hex digits among them).
 constexpr int LabelHeight = 5;
 
 // Each character of text as a glyph of its own width, one blank column after
