@@ -110,28 +110,20 @@ TEST(DeriveWorst, ListsTheSyllablesByWrongPixelsTimesWeightThenByCode)
     ScratchDir dir;
     WriteFile(dir.Path("bars.hex"), AsBytes(BarFont()));
     WriteFile(dir.Path("weights.txt"), AsBytes("나 20\n더 20\n너 10\n다 5\n"));
-    const auto run = RunProgram(Hanfont,
-        {"derive", dir.Path("bars.hex"), "--weights", dir.Path("weights.txt"), "-o", dir.Path("bars.fnt"), "--worst",
-            "4"});
+    const auto run = RunProgram(Hanfont, {"derive", dir.Path("bars.hex"), "--weights", dir.Path("weights.txt"), "-o",
+                                             dir.Path("bars.fnt"), "--worst", "4"});
     ASSERT_EQ(run.status, 0) << run.err;
     // The bar is drawn, and wrongly in 다 (4 pixels of weight 5, against
     // 너's 10); the others are exact and follow in code point order (나
     // U+B098, 너 U+B108, 더 U+B354).
     EXPECT_EQ(run.out,
-        "U+B2E4 다: 4 pixels wrong, weight 5: " + InitialAndVowel(4, 1)
-            + "\n"
-              "U+B098 나: 0 pixels wrong, weight 20: "
-            + InitialAndVowel(3, 1)
-            + "\n"
-              "U+B108 너: 0 pixels wrong, weight 10: "
-            + InitialAndVowel(3, 5)
-            + "\n"
-              "U+B354 더: 0 pixels wrong, weight 20: "
-            + InitialAndVowel(4, 5) + "\n");
+        "U+B2E4 다: 4 pixels wrong, weight 5: " + InitialAndVowel(4, 1) + "\n"
+        "U+B098 나: 0 pixels wrong, weight 20: " + InitialAndVowel(3, 1) + "\n"
+        "U+B108 너: 0 pixels wrong, weight 10: " + InitialAndVowel(3, 5) + "\n"
+        "U+B354 더: 0 pixels wrong, weight 20: " + InitialAndVowel(4, 5) + "\n");
 
-    const auto two = RunProgram(Hanfont,
-        {"derive", dir.Path("bars.hex"), "--weights", dir.Path("weights.txt"), "-o", dir.Path("bars.fnt"), "--worst",
-            "2", "--worst-png", dir.Path("w.png")});
+    const auto two = RunProgram(Hanfont, {"derive", dir.Path("bars.hex"), "--weights", dir.Path("weights.txt"), "-o",
+                                             dir.Path("bars.fnt"), "--worst", "2", "--worst-png", dir.Path("w.png")});
     ASSERT_EQ(two.status, 0) << two.err;
     EXPECT_EQ(std::count(two.out.begin(), two.out.end(), '\n'), 2);
     const Bytes png = ReadFile(dir.Path("w.png"));
@@ -162,8 +154,7 @@ std::string NoticeBdf()
 std::string Property(const std::string& bdf, const std::string& name)
 {
     const std::size_t at = bdf.find("\n" + name + " ");
-    return at == std::string::npos ? ""
-                                   : bdf.substr(at + name.size() + 2, bdf.find('\n', at + 1) - at - name.size() - 2);
+    return at == std::string::npos ? "" : bdf.substr(at + name.size() + 2, bdf.find('\n', at + 1) - at - name.size() - 2);
 }
 
 TEST(DeriveLicence, TheSourcesNoticesArePrintedAndCarriedIntoExports)
@@ -244,7 +235,8 @@ TEST(DeriveFreeType, ATinyTrueTypeLandsOnTheCellByItsAscentAndCarriesItsNames)
     const std::string out = dir.Path("tiny.fnt");
     const auto run = RunProgram(Hanfont, {"derive", ttf, "-o", out, "--report"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("cell size: 16x16\nsyllables present: 2 of 11172\nexact: 2 (100.0%)\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("cell size: 16x16\nsyllables present: 2 of 11172\nexact: 2 (100.0%)\n", 0), 0u)
+        << run.out;
     EXPECT_NE(run.out.find("source licence: Copyright 2026 Tiny Type\nsource licence: Licensed under the Tiny "
                            "Licence\nsource licence: https://example.org/tiny\n"),
         std::string::npos);
@@ -267,14 +259,12 @@ TEST(DeriveFreeType, ATinyTrueTypeLandsOnTheCellByItsAscentAndCarriesItsNames)
     const std::string otb = dir.Path("tiny.otb");
     ASSERT_EQ(RunProgram(Hanfont, {"derive", ttf, "-o", otb}).status, 0);
     const auto names = RunProgram(Python,
-        {"-c", "import sys; from fontTools.ttLib import TTFont; print(TTFont(sys.argv[1])['name'].getDebugName(0))",
-            otb});
+        {"-c", "import sys; from fontTools.ttLib import TTFont; print(TTFont(sys.argv[1])['name'].getDebugName(0))", otb});
     ASSERT_EQ(names.status, 0) << names.err;
     EXPECT_EQ(names.out, "Copyright 2026 Tiny Type Licensed under the Tiny Licence https://example.org/tiny\n");
 
     // At 8 px the same rectangles are half as large.
-    const auto small
-        = RunProgram(Hanfont, {"derive", ttf, "--pixel-size", "8", "-o", dir.Path("small.fnt"), "--report"});
+    const auto small = RunProgram(Hanfont, {"derive", ttf, "--pixel-size", "8", "-o", dir.Path("small.fnt"), "--report"});
     ASSERT_EQ(small.status, 0) << small.err;
     EXPECT_EQ(small.out.rfind("cell size: 8x8\n", 0), 0u) << small.out;
 }
@@ -332,8 +322,7 @@ TEST(DeriveFreeType, DebianFontsDerive)
         }
         ++derived;
         ScratchDir dir;
-        const auto run
-            = RunProgram(Hanfont, {"derive", c.font, "-o", dir.Path("out.fnt"), "--to", "reduced", "--report"});
+        const auto run = RunProgram(Hanfont, {"derive", c.font, "-o", dir.Path("out.fnt"), "--to", "reduced", "--report"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(c.licence), std::string::npos) << run.out;
@@ -350,8 +339,7 @@ std::string OneGlyphBdf(const std::string& bbx, const std::string& properties = 
     return "STARTFONT 2.1\nFONT -t-t-medium-r-normal--16-160-75-75-c-160-iso10646-1\nFONTBOUNDINGBOX 16 16 0 -2\n"
            "STARTPROPERTIES 2\n"
         + properties + "ENDPROPERTIES\nCHARS 2\nSTARTCHAR a\nENCODING 65\nDWIDTH 8 0\nBBX " + bbx
-        + "\nBITMAP\n80\nENDCHAR\nSTARTCHAR ga\nENCODING 44032\nDWIDTH 16 0\nBBX " + bbx
-        + "\nBITMAP\n80\nENDCHAR\nENDFONT\n";
+        + "\nBITMAP\n80\nENDCHAR\nSTARTCHAR ga\nENCODING 44032\nDWIDTH 16 0\nBBX " + bbx + "\nBITMAP\n80\nENDCHAR\nENDFONT\n";
 }
 
 TEST(DeriveRefusals, ExtremeNumbersAndBadOptionsAreRefusedClearly)
@@ -378,8 +366,8 @@ TEST(DeriveRefusals, ExtremeNumbersAndBadOptionsAreRefusedClearly)
         {"ascent huge", OneGlyphBdf("1 1 0 0", "FONT_ASCENT 2147483647\nFONT_DESCENT 2\n"),
             {"derive", "FONT", "-o", "OUT"}, "line 5: FONT_ASCENT 2147483647" + range, true},
         {"latin glyph lifted out of the cell", OneGlyphBdf("1 1 0 16384"),
-            {"text", Sample, "--latin", "FONT", "--ascii", "A"}, "Latin glyph U+0041 reaches outside its 8x16 box",
-            true},
+            {"text", Sample, "--latin", "FONT", "--ascii", "A"},
+            "Latin glyph U+0041 reaches outside its 8x16 box", true},
         {"latin glyph far below", OneGlyphBdf("1 1 0 -16384"), {"text", Sample, "--latin", "FONT", "--ascii", "A"},
             "Latin glyph U+0041 reaches outside its 8x16 box", true},
         {"not a font", std::string("\x01\x02\x03\x04 binary", 11), {"derive", "FONT", "-o", "OUT"},

@@ -20,11 +20,11 @@ namespace {
 
 using namespace testsupport;
 
+
 class PictureSizeTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
+    std::string full = SampleAt(dir, 16, 16);
 };
 
 // At scale 1, sizes 10x12 and 3x1, the text "가", "" and "나다" in three
@@ -36,9 +36,8 @@ protected:
 TEST_F(PictureSizeTest, SizesPngHasEveryLineAtEverySize)
 {
     const std::string png = dir.Path("sizes.png");
-    const auto run = RunProgram(Hanfont,
-        {"sizes", full, "10x12", "3x1", "--scale", "1", "--text", "\xEA\xB0\x80\n\n\xEB\x82\x98\xEB\x8B\xA4", "-o",
-            png});
+    const auto run = RunProgram(
+        Hanfont, {"sizes", full, "10x12", "3x1", "--scale", "1", "--text", "\xEA\xB0\x80\n\n\xEB\x82\x98\xEB\x8B\xA4", "-o", png});
     ASSERT_EQ(run.status, 0) << run.err;
     const testsupport::GrayPicture picture = testsupport::ReadGray(png);
     ASSERT_EQ(picture.width, 81U);
@@ -169,8 +168,7 @@ TEST_F(PictureSizeTest, OutOfMemoryNamesTheFile)
     const std::string png = dir.Path("interlaced.png");
     WriteInterlacedSheet(png);
     const std::string out = dir.Path("out.fnt");
-    const auto run
-        = RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" \"$@\"", Hanfont, "import", png, "-o", out});
+    const auto run = RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" \"$@\"", Hanfont, "import", png, "-o", out});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "hanfont: out of memory: " + png + "\n");
     EXPECT_FALSE(testsupport::Exists(out));

@@ -132,9 +132,7 @@ std::string UnlabelledSheet(const ScratchDir& dir, const Font& font, const std::
                         && (glyph.rows[static_cast<std::size_t>(y / scale)] & (0x8000U >> (x / scale))) != 0;
                     pixels[static_cast<std::size_t>(1 + row * slotHeight + y) * static_cast<std::size_t>(width)
                         + static_cast<std::size_t>(1 + slot * slotWidth + x)]
-                        = ink  ? 0
-                        : used ? 255
-                               : 208;
+                        = ink ? 0 : used ? 255 : 208;
                 }
             }
         }
@@ -170,8 +168,7 @@ TEST(SheetImportTest, SheetsWithoutLabelsAreStillRead)
 TEST(SheetImportTest, SheetWithLatinThroughTheProgram)
 {
     ScratchDir dir;
-    const std::string full = dir.Path("unifont16.fnt");
-    ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
+    const std::string full = SampleAt(dir, 16, 16);
     for (int scale : {1, 2, 5}) {
         const std::string png = dir.Path("latin" + std::to_string(scale) + ".png");
         const auto drawn

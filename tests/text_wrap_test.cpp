@@ -24,6 +24,7 @@ namespace {
 
 using namespace testsupport;
 
+
 // What --ascii draws for these lines of text, each glyph 16 pixels (a
 // space blank) scaled, lines filled out with '.' to the widest.
 std::string Expected(const hangul::Font& font, const std::vector<std::string>& lines, int scale)
@@ -55,13 +56,8 @@ std::string Expected(const hangul::Font& font, const std::vector<std::string>& l
 class TextWrapTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
-    hangul::Font font;
-    void SetUp() override
-    {
-        ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        font = hangul::LoadFont(full, std::nullopt);
-    }
+    std::string full = SampleAt(dir, 16, 16);
+    hangul::Font font = hangul::LoadFont(full, std::nullopt);
 };
 
 TEST_F(TextWrapTest, WrapsAtSpacesWhereItCanAtTheWidthAsked)
