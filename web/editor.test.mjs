@@ -291,7 +291,8 @@ test('a reduced font opened with its size, and every format round trip', async (
     }, format);
     const expected = run('convert', 'small.fnt', '--size', '10x12', '--to', format, '-o', 'refused.fnt');
     assert.equal(expected.status, 1);
-    assert.equal(`hanfont: ${refused}`, expected.stderr.split('\n')[0], format);
+    // The page has no output file yet to name.
+    assert.equal(`hanfont: ${refused}`, expected.stderr.split('\n')[0].replace(/: refused\.fnt$/, ''), format);
   }
 
   // Each format the page writes reads back to the same cells.

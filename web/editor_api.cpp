@@ -3,11 +3,14 @@
 // the glyphs it composes, its reduction and its files, all through hangul/
 // and hanfont's writers. Rows cross as 16-bit numbers, column 0 at bit 15.
 // A call that can fail returns 0 and leaves its message for hf_error().
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <emscripten/emscripten.h>
@@ -490,16 +493,16 @@ EMSCRIPTEN_KEEPALIVE int hf_sharing(std::uint32_t codePoint, std::uint32_t* out)
 EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
 {
     const std::string name = format;
-    const bool fullSize = hangul::IsFullSize(editor.font.size);
     const int ok = Guarded([&] {
-        // At 16x16 the reduced format is the full-size one.
-        if (name == "full" && !fullSize) {
-            throw hangul::Failure("a full-size font is 16x16, not " + hangul::SizeName(editor.font.size), "");
-        }
-        if (name == "full" || name == "reduced") {
-            editor.saved = hangul::EncodeCells(editor.font);
-        } else if (name == "iyagi") {
-            editor.saved = hangul::EncodeIyagi(editor.font);
+        const std::pair<const char*, hangul::FontFormat> fontFormats[] = {
+            {"full", hangul::FontFormat::Full},
+            {"iyagi", hangul::FontFormat::Iyagi},
+            {"reduced", hangul::FontFormat::Reduced},
+        };
+        const auto font = std::find_if(std::begin(fontFormats), std::end(fontFormats),
+            [&](const auto& format) { return name == format.first; });
+        if (font != std::end(fontFormats)) {
+            editor.saved = hangul::EncodeFont(editor.font, font->second, "");
         } else if (name == "bdf") {
             editor.saved = Export(hanfont::RunBdf, ".bdf", ".bdf");
         } else if (name == "otb") {
