@@ -31,6 +31,12 @@ void Run(const hanfont::Request& request)
         return hanfont::RunBdf(request);
     case Command::Otb:
         return hanfont::RunOtb(request);
+    case Command::Ttf:
+        return hanfont::RunTtf(request);
+    case Command::Woff2:
+        return hanfont::RunWoff2(request);
+    case Command::Webfont:
+        return hanfont::RunWebfont(request);
     case Command::Import:
         return hanfont::RunImport(request);
     case Command::Convert:

@@ -28,11 +28,14 @@ struct CommandName {
     const char* missing; // what a missing second operand is
 };
 
-constexpr std::array<CommandName, 10> Commands {{
+constexpr std::array<CommandName, 13> Commands {{
     {"sheet", Command::Sheet, 1, 1, ""},
     {"text", Command::Text, 2, 2, "no text given"},
     {"bdf", Command::Bdf, 1, 1, ""},
     {"otb", Command::Otb, 1, 1, ""},
+    {"ttf", Command::Ttf, 1, 1, ""},
+    {"woff2", Command::Woff2, 1, 1, ""},
+    {"webfont", Command::Webfont, 1, 1, ""},
     {"import", Command::Import, 1, 1, ""},
     {"convert", Command::Convert, 1, 1, ""},
     {"derive", Command::Derive, 1, 1, ""},
@@ -57,6 +60,9 @@ const char* const Usage
       "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
       "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
       "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+      "       hanfont ttf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.ttf\n"
+      "       hanfont woff2 FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.woff2\n"
+      "       hanfont webfont FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o DIR\n"
       "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
@@ -74,6 +80,11 @@ const char* const Help = "\n"
                          "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
                          "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
                          "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
+                         "  ttf           the same glyphs as TrueType outlines, exact at the cell's pixel size\n"
+                         "                (every syllable a composite of its jamo cells)\n"
+                         "  woff2         the TrueType font compressed as WOFF2 for the web\n"
+                         "  webfont       a folder DIR: the WOFF2 and TrueType fonts, font.css and a\n"
+                         "                specimen index.html\n"
                          "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
@@ -95,8 +106,9 @@ const char* const Help = "\n"
                          "                decimate: keep rows and columns as pixpare does\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
-                         "                otb), a font (import, convert, derive, reduce) or C files (c)\n"
+                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF, OpenType, TrueType or\n"
+                         "                WOFF2 font (bdf, otb, ttf, woff2), a folder (webfont), a font\n"
+                         "                (import, convert, derive, reduce) or C files (c)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -178,6 +190,12 @@ std::string CopyrightText(const std::string& text)
     } catch (const hangul::Failure&) {
     }
     UsageError("invalid copyright text (one line of UTF-8)");
+}
+
+const char* FindName(Command command)
+{
+    return std::find_if(Commands.begin(), Commands.end(), [command](const CommandName& c) { return c.command == command; })
+        ->name;
 }
 
 const CommandName& FindCommand(const std::string& word)
@@ -325,19 +343,21 @@ void CheckCombinations(const Request& request)
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
         UsageError("--ascii draws text in the terminal; it goes with text and without -o");
     }
-    const bool font = request.command == Command::Bdf || request.command == Command::Otb;
-    const std::string name = request.command == Command::Bdf ? "bdf" : "otb";
+    const Command command = request.command;
+    const bool font = command == Command::Bdf || command == Command::Otb || command == Command::Ttf
+        || command == Command::Woff2 || command == Command::Webfont;
+    const std::string name = FindName(command);
     if (font && request.output.empty()) {
-        UsageError(name + " needs -o OUT." + name);
+        UsageError(name + (command == Command::Webfont ? " needs -o DIR" : " needs -o OUT." + name));
     }
     if (font && request.scale) {
         UsageError(name + " takes no --scale");
     }
     if (!font && !request.family.empty()) {
-        UsageError("--family names an exported font; it goes with bdf and otb");
+        UsageError("--family names an exported font; it goes with bdf, otb, ttf, woff2 and webfont");
     }
     if (!font && request.command != Command::C && !request.copyright.empty()) {
-        UsageError("--copyright goes with bdf, otb and c");
+        UsageError("--copyright goes with bdf, otb, ttf, woff2, webfont and c");
     }
     if (request.command == Command::C && (request.output.empty() || request.scale)) {
         UsageError("c needs -o NAME.c and takes no --scale");
@@ -347,7 +367,7 @@ void CheckCombinations(const Request& request)
     }
     const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
     if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
-        UsageError("--latin goes with sheet, text, bdf, otb and c");
+        UsageError("--latin goes with sheet, text, bdf, otb, ttf, woff2, webfont and c");
     }
     CheckFontWriting(request);
     if (request.command == Command::Derive) {

@@ -14,7 +14,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C, Reduce, Sizes };
+enum class Command { Sheet, Text, Bdf, Otb, Ttf, Woff2, Webfont, Import, Convert, Derive, C, Reduce, Sizes };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };

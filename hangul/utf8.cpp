@@ -49,4 +49,27 @@ std::u32string DecodeUtf8(const std::string& text)
     return decoded;
 }
 
+std::string EncodeUtf8(const std::u32string& text)
+{
+    std::string encoded;
+    for (const char32_t cp : text) {
+        if (cp < 0x80) {
+            encoded += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            encoded += static_cast<char>(0xC0 | cp >> 6);
+            encoded += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            encoded += static_cast<char>(0xE0 | cp >> 12);
+            encoded += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            encoded += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            encoded += static_cast<char>(0xF0 | cp >> 18);
+            encoded += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            encoded += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            encoded += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return encoded;
+}
+
 } // namespace hangul

@@ -620,6 +620,9 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
           "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
           "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
+          "       hanfont ttf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.ttf\n"
+          "       hanfont woff2 FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.woff2\n"
+          "       hanfont webfont FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o DIR\n"
           "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
@@ -664,7 +667,7 @@ TEST_F(HanfontTest, Refusals)
         {{"otb", full, "--latin", SampleAscii}, "hanfont: otb needs -o OUT.otb\n" + usage},
         {{"otb", full, "--scale", "2", "-o", dir.Path("x.otb")}, "hanfont: otb takes no --scale\n" + usage},
         {{"text", full, "--family", "X", "가"},
-            "hanfont: --family names an exported font; it goes with bdf and otb\n" + usage},
+            "hanfont: --family names an exported font; it goes with bdf, otb, ttf, woff2 and webfont\n" + usage},
         {{"bdf", full, "--family", "a-b", "-o", dir.Path("x.bdf")},
             "hanfont: invalid family 'a-b' (printable ASCII without '\"' and '-')\n" + usage},
         {{"otb", full, "--copyright", "two\nlines", "-o", dir.Path("x.otb")},
@@ -674,7 +677,7 @@ TEST_F(HanfontTest, Refusals)
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
         {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
-            "hanfont: --latin goes with sheet, text, bdf, otb and c\n" + usage},
+            "hanfont: --latin goes with sheet, text, bdf, otb, ttf, woff2, webfont and c\n" + usage},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
