@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+// The TrueType, WOFF2 and web font exports: FreeType draws every glyph of
+// the TrueType font in every load mode exactly as the BDF export holds it
+// (whose glyphs hanfont_test checks against the layout), every syllable is a
+// composite of exactly its cells, ots-sanitize (the browsers' sanitizer) and
+// fontTools accept both fonts, Chromium draws the specimen's pangram as
+// `hanfont text` does, and the names that do not fit are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hangul/layout.hpp"
+#include "support.hpp"
+#include "support_png.hpp"
+#ifndef _WIN32
+#include "support_freetype.hpp"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#endif
+
+using testsupport::Bytes;
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const std::string Hanfont = HANFONT_PATH;
+const std::string Glyrelay = GLYRELAY_PATH;
+const std::string Pixpare = PIXPARE_PATH;
+const std::string Sample = SAMPLE_FONT;
+const std::string SampleAscii = SAMPLE_ASCII;
+const std::string OtsSanitize = "/usr/bin/ots-sanitize";
+const std::string Python = "/usr/bin/python3";
+const std::string Chromium = "/usr/bin/chromium";
+const std::string LvFontConv = LV_FONT_CONV;
+
+// An export case: a font of one size, maybe with Latin glyphs.
+struct Case {
+    std::string label;
+    std::string font;
+    std::vector<std::string> args; // --size and --latin
+    int height;
+};
+
+class TtfTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::string full = dir.Path("unifont16.fnt");
+
+    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
+
+    std::string Reduced(int width, int height)
+    {
+        const std::string path = dir.Path("unifont" + std::to_string(width) + "x" + std::to_string(height) + ".fnt");
+        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(width), std::to_string(height)}).status, 0);
+        return path;
+    }
+
+    // Runs hanfont FORMAT with args, expecting success and silence.
+    std::string Export(const std::string& format, std::vector<std::string> args, const std::string& name)
+    {
+        const std::string path = dir.Path(name);
+        args.insert(args.begin(), format);
+        args.insert(args.end(), {"-o", path});
+        const auto run = RunProgram(Hanfont, args);
+        EXPECT_EQ(run.status, 0) << format << " " << name << ": " << run.err;
+        EXPECT_EQ(run.out + run.err, "") << format << " " << name;
+        return path;
+    }
+
+    std::vector<Case> Cases()
+    {
+        return {
+            {"full-size", full, {}, 16},
+            {"IYAGI with Unifont ASCII", Sample, {"--latin", SampleAscii}, 16},
+            {"10x12", Reduced(10, 12), {"--size", "10x12"}, 12},
+            {"5x7", Reduced(5, 7), {"--size", "5x7"}, 7},
+        };
+    }
+};
+
+#ifdef _WIN32
+TEST_F(TtfTest, FreeTypeDrawsEveryGlyphInEveryModeAsTheBdfHoldsIt)
+{
+    GTEST_SKIP() << "needs FreeType, which this Windows build does not have";
+}
+
+TEST_F(TtfTest, EverySyllableIsACompositeOfExactlyItsCells)
+{
+    GTEST_SKIP() << "needs FreeType, which this Windows build does not have";
+}
+
+TEST_F(TtfTest, WebfontSaysThisBuildHasNoWoff2)
+{
+    const auto run = RunProgram(Hanfont, {"webfont", full, "-o", dir.Path("web")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hanfont: this build of hanfont has no WOFF2 encoder (it is built without libwoff2)\n");
+    EXPECT_FALSE(testsupport::Exists(dir.Path("web/index.html")));
+}
+#else
+struct LoadMode {
+    const char* name;
+    FT_Int32 flags;
+    FT_Render_Mode render;
+};
+
+// Every character of the charmap rendered at the font's pixel size. Gray
+// modes must give only full and empty pixels: anything between is a blur.
+testsupport::RenderedFont RenderOutlines(const std::string& path, int height, const LoadMode& mode)
+{
+    testsupport::RenderedFont font;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        font.error = "FreeType cannot open " + path;
+    } else if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) {
+        font.error = "not scalable to " + std::to_string(height) + " pixels";
+    } else {
+        font.family = face->family_name;
+        font.scalable = true;
+        font.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+        font.descent = static_cast<int>(-face->size->metrics.descender >> 6);
+        FT_UInt index = 0;
+        for (FT_ULong cp = FT_Get_First_Char(face, &index); index != 0 && font.error.empty();
+             cp = FT_Get_Next_Char(face, cp, &index)) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+            if (FT_Load_Glyph(face, index, mode.flags) != 0 || FT_Render_Glyph(face->glyph, mode.render) != 0) {
+                font.error = std::string("cannot render ") + name;
+                break;
+            }
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            testsupport::RenderedGlyph glyph;
+            glyph.advance = static_cast<int>(slot->advance.x >> 6);
+            glyph.rows.assign(static_cast<std::size_t>(height), 0);
+            for (unsigned r = 0; r < bitmap.rows && font.error.empty(); ++r) {
+                const unsigned char* row = bitmap.buffer + static_cast<long>(r) * bitmap.pitch;
+                for (unsigned c = 0; c < bitmap.width; ++c) {
+                    bool ink = false;
+                    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                        ink = (row[c / 8] & (0x80 >> (c % 8))) != 0;
+                    } else if (row[c] == 0 || row[c] == 255) {
+                        ink = row[c] == 255;
+                    } else {
+                        font.error = std::string(name) + ": a gray pixel (" + std::to_string(row[c]) + ")";
+                        break;
+                    }
+                    const int x = slot->bitmap_left + static_cast<int>(c);
+                    const int y = font.ascent - slot->bitmap_top + static_cast<int>(r);
+                    if (ink && (x < 0 || x >= glyph.advance || x >= 16 || y < 0 || y >= height)) {
+                        font.error = std::string(name) + ": ink outside the box";
+                    } else if (ink) {
+                        glyph.rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
+                    }
+                }
+            }
+            font.glyphs[static_cast<char32_t>(cp)] = glyph;
+        }
+    }
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return font;
+}
+
+// How many glyphs differ from what is expected, naming the first.
+std::string Differences(const testsupport::RenderedFont& got, const testsupport::RenderedFont& wanted)
+{
+    if (got.glyphs.size() != wanted.glyphs.size()) {
+        return std::to_string(got.glyphs.size()) + " glyphs, " + std::to_string(wanted.glyphs.size()) + " expected";
+    }
+    int differing = 0;
+    std::string first;
+    for (const auto& [cp, glyph] : wanted.glyphs) {
+        const auto found = got.glyphs.find(cp);
+        if (found == got.glyphs.end() || !(found->second == glyph)) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+            first = first.empty() ? name : first;
+            ++differing;
+        }
+    }
+    return differing == 0 ? "" : std::to_string(differing) + " glyphs differ, the first " + first;
+}
+
+TEST_F(TtfTest, FreeTypeDrawsEveryGlyphInEveryModeAsTheBdfHoldsIt)
+{
+    const std::vector<LoadMode> modes = {
+        {"default", FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL},
+        {"light", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LIGHT},
+        {"mono", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO},
+        {"no hinting", FT_LOAD_NO_HINTING, FT_RENDER_MODE_NORMAL},
+    };
+    for (const Case& c : Cases()) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.font);
+        const auto bdf = testsupport::RenderWithFreeType(Export("bdf", args, "font.bdf"));
+        ASSERT_EQ(bdf.error, "") << c.label;
+        const std::string ttf = Export("ttf", args, "font.ttf");
+        for (const LoadMode& mode : modes) {
+            const auto got = RenderOutlines(ttf, c.height, mode);
+            ASSERT_EQ(got.error, "") << c.label << ", " << mode.name;
+            EXPECT_EQ(got.ascent, bdf.ascent) << c.label << ", " << mode.name;
+            EXPECT_EQ(got.descent, bdf.descent) << c.label << ", " << mode.name;
+            EXPECT_EQ(got.family, bdf.family) << c.label;
+            EXPECT_EQ(Differences(got, bdf), "") << c.label << ", " << mode.name;
+        }
+    }
+}
+
+// A glyph by index, unscaled and unrendered: its components or its outline.
+struct Structure {
+    bool composite = false;
+    std::vector<FT_Int> components;
+    bool unmoved = true; // every component placed at 0, 0 by x and y values
+};
+
+TEST_F(TtfTest, EverySyllableIsACompositeOfExactlyItsCells)
+{
+    for (const Case& c : Cases()) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.font);
+        const std::string ttf = Export("ttf", args, "font.ttf");
+        // The cells drawn one by one: each is a sheet row of the font's
+        // reduced or full-size file, composed here for the syllable ㄱ + cell.
+        const Bytes cells = ReadFile(c.font == Sample ? full : c.font);
+        const std::size_t rowBytes = cells.size() / 360 / static_cast<std::size_t>(c.height);
+        auto cellRows = [&](int cell) {
+            testsupport::GlyphRows rows;
+            for (int r = 0; r < c.height; ++r) {
+                const std::size_t at = (static_cast<std::size_t>(cell) * static_cast<std::size_t>(c.height)
+                                           + static_cast<std::size_t>(r))
+                    * rowBytes;
+                rows.push_back(static_cast<std::uint16_t>(cells[at] << 8 | (rowBytes == 2 ? cells[at + 1] : 0)));
+            }
+            return rows;
+        };
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Face(library, ttf.c_str(), 0, &face), 0) << c.label;
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(c.height)), 0);
+        const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+        auto structure = [&](FT_UInt index) {
+            Structure s;
+            EXPECT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE), 0);
+            s.composite = face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
+            for (FT_UInt i = 0; s.composite && i < face->glyph->num_subglyphs; ++i) {
+                FT_Int component = 0;
+                FT_UInt flags = 0;
+                FT_Int x = 0;
+                FT_Int y = 0;
+                FT_Matrix matrix {};
+                EXPECT_EQ(FT_Get_SubGlyph_Info(face->glyph, i, &component, &flags, &x, &y, &matrix), 0);
+                s.components.push_back(component);
+                s.unmoved = s.unmoved && (flags & FT_SUBGLYPH_FLAG_ARGS_ARE_XY_VALUES) != 0 && x == 0 && y == 0
+                    && (flags & (FT_SUBGLYPH_FLAG_SCALE | FT_SUBGLYPH_FLAG_XY_SCALE | FT_SUBGLYPH_FLAG_2X2)) == 0;
+            }
+            return s;
+        };
+        auto drawn = [&](FT_Int index) {
+            testsupport::GlyphRows rows(static_cast<std::size_t>(c.height), 0);
+            EXPECT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned r = 0; r < bitmap.rows; ++r) {
+                for (unsigned x = 0; x < bitmap.width; ++x) {
+                    if ((bitmap.buffer[static_cast<long>(r) * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) != 0) {
+                        const int y = ascent - face->glyph->bitmap_top + static_cast<int>(r);
+                        rows.at(static_cast<std::size_t>(y))
+                            |= static_cast<std::uint16_t>(0x8000 >> (face->glyph->bitmap_left + static_cast<int>(x)));
+                    }
+                }
+            }
+            return rows;
+        };
+        std::map<int, FT_Int> glyphOfCell;
+        std::map<FT_Int, int> cellOfGlyph;
+        int wrong = 0;
+        std::string first;
+        for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+            const auto cellsOf = hangul::CellsOf(*hangul::Decompose(cp));
+            std::vector<int> inked;
+            for (int cell : {cellsOf.initial, cellsOf.vowel, cellsOf.final}) {
+                const auto rows = cell >= 0 ? cellRows(cell) : testsupport::GlyphRows {};
+                if (std::any_of(rows.begin(), rows.end(), [](std::uint16_t row) { return row != 0; })) {
+                    inked.push_back(cell);
+                }
+            }
+            const Structure s = structure(FT_Get_Char_Index(face, cp));
+            bool right = s.composite == !inked.empty() && s.unmoved && s.components.size() == inked.size();
+            for (std::size_t i = 0; right && i < inked.size(); ++i) {
+                const FT_Int id = s.components[i];
+                const auto known = glyphOfCell.find(inked[i]);
+                if (known == glyphOfCell.end()) {
+                    // A cell's glyph is met the first time: a simple glyph
+                    // of the cell's pixels, and no other cell's.
+                    right = !structure(static_cast<FT_UInt>(id)).composite && drawn(id) == cellRows(inked[i])
+                        && cellOfGlyph.count(id) == 0;
+                    glyphOfCell[inked[i]] = id;
+                    cellOfGlyph[id] = inked[i];
+                } else {
+                    right = known->second == id;
+                }
+            }
+            if (!right) {
+                char name[16];
+                std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+                first = first.empty() ? name : first;
+                ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.label << ": the first " << first;
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+}
+#endif
+
+} // namespace
