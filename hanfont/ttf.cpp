@@ -226,7 +226,7 @@ sfnt::Table Maxp(const std::vector<OutlineGlyph>& glyphs)
     table.U16(static_cast<unsigned>(points)).U16(static_cast<unsigned>(contours));
     table.U16(static_cast<unsigned>(compositePoints)).U16(static_cast<unsigned>(compositeContours));
     table.U16(TwoZones).U16(0).U16(0).U16(0).U16(0); // no twilight points, storage, functions or instruction defs
-    table.U16(HintingStack).U16(static_cast<unsigned>(HintingProgram.size()));
+    table.U16(HintingStack).U16(0); // no glyph has instructions
     table.U16(static_cast<unsigned>(components)).U16(components > 0 ? 1 : 0);
     return table;
 }

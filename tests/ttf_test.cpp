@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -323,6 +324,184 @@ TEST_F(TtfTest, EverySyllableIsACompositeOfExactlyItsCells)
         FT_Done_Face(face);
         FT_Done_FreeType(library);
     }
+}
+
+TEST_F(TtfTest, OtsSanitizeAndFontToolsAcceptTheTtfAndTheWoff2)
+{
+    if (!testsupport::Exists(OtsSanitize)
+        || RunProgram(Python, {"-c", "import fontTools.ttLib"}).status != 0) {
+        GTEST_SKIP() << "needs ots-sanitize (opentype-sanitizer) and fontTools (python3-fonttools)";
+    }
+    const std::vector<std::string> args
+        = {Sample, "--latin", SampleAscii, "--family", "Han Test", "--copyright", "\xC2\xA9 2026 \xED\x95\x9C"};
+    const std::string ttf = Export("ttf", args, "font.ttf");
+    const std::string woff2 = Export("woff2", args, "font.woff2");
+    // Every table decompiled; what the issue asks of the font, read back.
+    const std::string script = R"(
+import sys
+from fontTools.ttLib import TTFont
+for path in sys.argv[1:]:
+    font = TTFont(path)
+    for tag in font.keys():
+        font[tag]
+    head, os2, glyf = font['head'], font['OS/2'], font['glyf']
+    cmap = font.getBestCmap()
+    composites = sum(1 for cp in range(0xAC00, 0xD7A4) if glyf[cmap[cp]].isComposite())
+    print(font.flavor, sorted(font.keys()), head.unitsPerEm % 16, os2.ulCodePageRange1 >> 19 & 5,
+          composites, font['name'].getDebugName(0), len(font['prep'].program.getBytecode()) > 0,
+          font['gasp'].gaspRange)
+)";
+    const auto run = RunProgram(Python, {"-c", script, ttf, woff2});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string tables = "['GlyphOrder', 'OS/2', 'cmap', 'gasp', 'glyf', 'head', 'hhea', 'hmtx', 'loca', "
+                               "'maxp', 'name', 'post', 'prep'] 0 5 11172 \xC2\xA9 2026 \xED\x95\x9C True {65535: 5}\n";
+    EXPECT_EQ(run.out, "None " + tables + "woff2 " + tables);
+    for (const std::string& path : {ttf, woff2}) {
+        const auto sanitized = RunProgram(OtsSanitize, {path, dir.Path("sanitized.ttf")});
+        EXPECT_EQ(sanitized.status, 0) << path << ": " << sanitized.out << sanitized.err;
+    }
+}
+
+TEST_F(TtfTest, NamesTooLongForTheNameTableAreRefusedAndALongOneIsKeptWhole)
+{
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "a Windows command line holds at most 32,767 characters";
+    }
+    const std::string refusal = "hanfont: the family and copyright are too long for the font's name table (each "
+                                "name at most 65535 bytes in UTF-16, all but the last within as many)\n";
+    struct Refused {
+        std::string label;
+        std::vector<std::string> args;
+    };
+    const std::vector<Refused> refused = {
+        {"copyright of 65,536 bytes in UTF-16", {"--copyright", std::string(32768, 'c')}},
+        {"family four times past 65,535 bytes", {"--family", std::string(11000, 'F')}},
+    };
+    for (const std::string format : {"ttf", "otb", "woff2"}) {
+        for (const Refused& r : refused) {
+            std::vector<std::string> args = {format, full, "-o", dir.Path("long." + format)};
+            args.insert(args.end(), r.args.begin(), r.args.end());
+            const auto run = RunProgram(Hanfont, args);
+            EXPECT_EQ(run.status, 1) << format << ", " << r.label;
+            EXPECT_EQ(run.err, refusal) << format << ", " << r.label;
+            EXPECT_FALSE(testsupport::Exists(dir.Path("long." + format))) << format << ", " << r.label;
+        }
+    }
+#ifndef _WIN32
+    // 60,000 bytes of copyright fit, and FreeType reads all of them back.
+    const std::string copyright(30000, 'c');
+    const std::string ttf = Export("ttf", {full, "--copyright", copyright}, "long.ttf");
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, ttf.c_str(), 0, &face), 0);
+    std::string read;
+    for (FT_UInt i = 0; i < FT_Get_Sfnt_Name_Count(face); ++i) {
+        FT_SfntName name {};
+        if (FT_Get_Sfnt_Name(face, i, &name) == 0 && name.name_id == TT_NAME_ID_COPYRIGHT) {
+            for (FT_UInt b = 1; b < name.string_len; b += 2) {
+                read += static_cast<char>(name.string[b]);
+            }
+        }
+    }
+    EXPECT_EQ(read, copyright);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+#endif
+}
+
+TEST_F(TtfTest, WebfontWritesTheFontsAStyleSheetAndASpecimen)
+{
+    const std::vector<std::string> args
+        = {Sample, "--latin", SampleAscii, "--family", "Han Web", "--copyright", "(c) 2026 <Han> & co"};
+    const std::string web = dir.Path("web");
+    std::vector<std::string> webArgs = args;
+    webArgs.insert(webArgs.begin(), "webfont");
+    webArgs.insert(webArgs.end(), {"-o", web});
+    const auto run = RunProgram(Hanfont, webArgs);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadFile(web + "/HanWeb.ttf"), ReadFile(Export("ttf", args, "font.ttf")));
+    EXPECT_EQ(ReadFile(web + "/HanWeb.woff2"), ReadFile(Export("woff2", args, "font.woff2")));
+    const Bytes cssBytes = ReadFile(web + "/font.css");
+    const std::string css(cssBytes.begin(), cssBytes.end());
+    const auto woff2At = css.find("url(\"HanWeb.woff2\") format(\"woff2\")");
+    const auto ttfAt = css.find("url(\"HanWeb.ttf\") format(\"truetype\")");
+    EXPECT_NE(css.find("@font-face"), std::string::npos) << css;
+    EXPECT_NE(css.find("font-family: \"Han Web\";"), std::string::npos) << css;
+    EXPECT_NE(woff2At, std::string::npos) << css;
+    EXPECT_NE(ttfAt, std::string::npos) << css;
+    EXPECT_LT(woff2At, ttfAt) << css;
+    EXPECT_NE(css.find("font-display: swap;"), std::string::npos) << css;
+    const Bytes htmlBytes = ReadFile(web + "/index.html");
+    const std::u32string html = [&] {
+        std::u32string decoded;
+        for (std::size_t i = 0; i < htmlBytes.size();) {
+            const unsigned lead = htmlBytes[i];
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+            for (std::size_t k = 1; k < length; ++k) {
+                cp = cp << 6 | (htmlBytes[i + k] & 0x3F);
+            }
+            decoded += cp;
+            i += length;
+        }
+        return decoded;
+    }();
+    std::map<char32_t, int> count;
+    for (char32_t cp : html) {
+        ++count[cp];
+    }
+    int missing = 0;
+    for (char32_t cp = 0x3131; cp <= 0xD7A3; cp = cp == 0x3163 ? 0xAC00 : cp + 1) {
+        missing += count[cp] < 2 ? 1 : 0; // at the pixel size and twice it
+    }
+    EXPECT_EQ(missing, 0);
+    const std::string text(htmlBytes.begin(), htmlBytes.end());
+    EXPECT_NE(text.find("<link rel=\"stylesheet\" href=\"font.css\">"), std::string::npos);
+    EXPECT_NE(text.find("(c) 2026 &lt;Han&gt; &amp; co"), std::string::npos);
+    EXPECT_NE(text.find("font-size: 16px"), std::string::npos);
+    EXPECT_NE(text.find("font-size: 32px"), std::string::npos);
+}
+
+TEST_F(TtfTest, WebfontReplacesNoInputAndWritesNothingWhenItWouldOrCannot)
+{
+    const std::string web = dir.Path("web");
+    std::filesystem::create_directory(web);
+    const std::string font = web + "/index.html";
+    WriteFile(font, ReadFile(full));
+    const std::string latin = web + "/font.css";
+    WriteFile(latin, ReadFile(SampleAscii));
+    const std::string plainFile = dir.Path("plain");
+    WriteFile(plainFile, {1, 2, 3});
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Refusal> cases = {
+        {{"webfont", font, "-o", web}, "hanfont: output and input are the same file: " + web + "/index.html\n"},
+        {{"webfont", full, "--latin", latin, "-o", web},
+            "hanfont: output and input are the same file: " + web + "/font.css\n"},
+        {{"webfont", full, "-o", plainFile},
+            "hanfont: cannot create the web font folder (File exists): " + plainFile + "\n"},
+        {{"webfont", full}, ""},
+    };
+    for (const Refusal& c : cases) {
+        const auto run = RunProgram(Hanfont, c.args);
+        EXPECT_EQ(run.status, 1) << c.args.back();
+        if (!c.err.empty() && !testsupport::OnWindows) {
+            EXPECT_EQ(run.err, c.err) << c.args.back();
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(web)) {
+            files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, std::vector<std::string>({"font.css", "index.html"})) << c.args.back();
+    }
+    EXPECT_EQ(ReadFile(font), ReadFile(full));
+    EXPECT_EQ(ReadFile(latin), ReadFile(SampleAscii));
+    EXPECT_EQ(ReadFile(plainFile), Bytes({1, 2, 3}));
 }
 #endif
 
