@@ -13,6 +13,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "hangul/layout.hpp"
 #include "support.hpp"
@@ -502,6 +505,63 @@ TEST_F(TtfTest, WebfontReplacesNoInputAndWritesNothingWhenItWouldOrCannot)
     EXPECT_EQ(ReadFile(font), ReadFile(full));
     EXPECT_EQ(ReadFile(latin), ReadFile(SampleAscii));
     EXPECT_EQ(ReadFile(plainFile), Bytes({1, 2, 3}));
+}
+
+// Chromium loads the folder's style sheet from disk and draws the pangram
+// of the specimen, in the specimen's style, at the font's pixel size.
+TEST_F(TtfTest, ChromiumDrawsTheSpecimensPangramAsHanfontTextDoes)
+{
+    if (!testsupport::Exists(Chromium)) {
+        GTEST_SKIP() << "needs chromium";
+    }
+    const std::string web = dir.Path("web");
+    ASSERT_EQ(RunProgram(Hanfont, {"webfont", Sample, "--latin", SampleAscii, "-o", web}).status, 0);
+    const Bytes specimenBytes = ReadFile(web + "/index.html");
+    const std::string specimen(specimenBytes.begin(), specimenBytes.end());
+    const std::string opening = "<p class=\"pixels\" id=\"pangram\">";
+    const auto pangramAt = specimen.find(opening);
+    const auto styleAt = specimen.find("<style>");
+    ASSERT_NE(pangramAt, std::string::npos);
+    ASSERT_NE(styleAt, std::string::npos);
+    const std::string pangram = specimen.substr(
+        pangramAt + opening.size(), specimen.find("</p>", pangramAt) - pangramAt - opening.size());
+    const std::string style = specimen.substr(styleAt, specimen.find("</style>") + 8 - styleAt);
+    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" "
+                             "href=\"font.css\">"
+        + style + "<style>body { margin: 0; } .pixels { margin: 0; white-space: pre; }</style></head><body>"
+        + "<p class=\"pixels\">" + pangram + "</p></body></html>";
+    WriteFile(web + "/pangram.html", Bytes(page.begin(), page.end()));
+
+    const std::string drawn = dir.Path("text.png");
+    ASSERT_EQ(RunProgram(Hanfont, {"text", Sample, "--latin", SampleAscii, "--scale", "1", "-o", drawn, pangram}).status, 0);
+    const testsupport::GrayPicture text = testsupport::ReadGray(drawn);
+    ASSERT_GT(text.width, 0U);
+    const std::string shot = dir.Path("shot.png");
+    const int width = static_cast<int>(text.width) + 64;
+    const int height = 48;
+    std::vector<std::string> args = {"--headless", "--disable-gpu", "--hide-scrollbars", "--force-device-scale-factor=1",
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height), "--virtual-time-budget=5000",
+        "--screenshot=" + shot, "file://" + web + "/pangram.html"};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), "--no-sandbox"); // Chromium's sandbox refuses to run as root
+    }
+    const auto run = RunProgram(Chromium, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const testsupport::GrayPicture screen = testsupport::ReadGray(shot);
+    ASSERT_EQ(screen.width, static_cast<std::uint32_t>(width));
+    // Ink where the text has ink, by the 50 % threshold; none anywhere else.
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool wanted = x < static_cast<int>(text.width) && y < static_cast<int>(text.height) && text.At(x, y) < 128;
+            if ((screen.At(x, y) < 128) != wanted) {
+                first = first.empty() ? std::to_string(x) + "," + std::to_string(y) : first;
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ, the first at x,y " << first;
 }
 #endif
 
