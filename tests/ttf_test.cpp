@@ -563,6 +563,108 @@ TEST_F(TtfTest, ChromiumDrawsTheSpecimensPangramAsHanfontTextDoes)
     }
     EXPECT_EQ(differing, 0) << "pixels differ, the first at x,y " << first;
 }
+
+// LVGL's converter draws each glyph with FreeType, given --autohint-off (by
+// default it forces FreeType's autohinter, which no font can prevent), and
+// writes C source: the glyphs' bits row after row in one array, and a record
+// of box and offset for each glyph in code point order.
+TEST_F(TtfTest, LvFontConvGivesTheGlyphsTheBdfHolds)
+{
+    if (!testsupport::Exists(LvFontConv)) {
+        GTEST_SKIP() << "needs lv_font_conv (npm, installed into tests/npm by .ci/run)";
+    }
+    // Every Latin glyph, jamo and the box, and all 28 finals after two
+    // vowels for every initial consonant: the converter takes minutes for
+    // all 11,172 syllables.
+    std::vector<std::string> ranges = {"-r", "0x20-0x7E", "-r", "0x3131-0x3163", "-r", "0xFFFD"};
+    std::vector<char32_t> codePoints;
+    for (char32_t cp = 0x20; cp <= 0x7E; ++cp) {
+        codePoints.push_back(cp);
+    }
+    for (char32_t cp = 0x3131; cp <= 0x3163; ++cp) {
+        codePoints.push_back(cp);
+    }
+    for (int initial = 0; initial < hangul::Initials; ++initial) {
+        for (const int vowel : {initial % hangul::Vowels, (initial * 5 + 7) % hangul::Vowels}) {
+            const char32_t first = hangul::FirstSyllable + static_cast<char32_t>(588 * initial + 28 * vowel);
+            ranges.insert(ranges.end(), {"-r", std::to_string(first) + "-" + std::to_string(first + 27)});
+            for (char32_t cp = first; cp < first + 28; ++cp) {
+                codePoints.push_back(cp);
+            }
+        }
+    }
+    codePoints.push_back(0xFFFD);
+    std::sort(codePoints.begin(), codePoints.end());
+    codePoints.erase(std::unique(codePoints.begin(), codePoints.end()), codePoints.end());
+
+    for (const Case& c : Cases()) {
+        if (c.label != "IYAGI with Unifont ASCII" && c.label != "10x12") {
+            continue;
+        }
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), c.font);
+        const auto bdf = testsupport::RenderWithFreeType(Export("bdf", args, "font.bdf"));
+        const std::string ttf = Export("ttf", args, "font.ttf");
+        const std::string source = dir.Path("font.c");
+        std::vector<std::string> convert = {"--size", std::to_string(c.height), "--bpp", "1", "--format", "lvgl",
+            "--no-compress", "--no-prefilter", "--font", ttf, "--autohint-off", "-o", source};
+        convert.insert(convert.end(), ranges.begin(), ranges.end());
+        const auto run = RunProgram(LvFontConv, convert);
+        ASSERT_EQ(run.status, 0) << c.label << ": " << run.err;
+        const Bytes sourceBytes = ReadFile(source);
+        const std::string text(sourceBytes.begin(), sourceBytes.end());
+
+        const auto bitmapAt = text.find("glyph_bitmap[] = {");
+        ASSERT_NE(bitmapAt, std::string::npos);
+        std::vector<unsigned> bits;
+        for (auto at = text.find("0x", bitmapAt); at < text.find("};", bitmapAt); at = text.find("0x", at + 2)) {
+            bits.push_back(static_cast<unsigned>(std::stoul(text.substr(at, 4), nullptr, 16)));
+        }
+        std::map<char32_t, testsupport::RenderedGlyph> glyphs;
+        auto at = text.find("/* id = 0 reserved */");
+        ASSERT_NE(at, std::string::npos);
+        for (char32_t cp : codePoints) {
+            if (bdf.glyphs.count(cp) == 0) {
+                continue; // without Latin glyphs, U+0021-U+007E
+            }
+            at = text.find("{.bitmap_index", at);
+            ASSERT_NE(at, std::string::npos) << c.label;
+            unsigned index = 0;
+            int advance = 0;
+            int width = 0;
+            int height = 0;
+            int x = 0;
+            int y = 0;
+            ASSERT_EQ(std::sscanf(text.c_str() + at,
+                          "{.bitmap_index = %u, .adv_w = %d, .box_w = %d, .box_h = %d, .ofs_x = %d, .ofs_y = %d}",
+                          &index, &advance, &width, &height, &x, &y),
+                6);
+            ++at;
+            testsupport::RenderedGlyph glyph {advance / 16, testsupport::GlyphRows(static_cast<std::size_t>(c.height), 0)};
+            const int top = bdf.ascent - y - height;
+            for (int bit = 0; bit < width * height; ++bit) {
+                const std::size_t byte = index + static_cast<std::size_t>(bit / 8);
+                if (byte < bits.size() && (bits[byte] & (0x80U >> (bit % 8))) != 0) {
+                    glyph.rows.at(static_cast<std::size_t>(top + bit / width))
+                        |= static_cast<std::uint16_t>(0x8000 >> (x + bit % width));
+                }
+            }
+            glyphs[cp] = glyph;
+        }
+        int differing = 0;
+        std::string first;
+        for (const auto& [cp, glyph] : glyphs) {
+            if (!(bdf.glyphs.at(cp) == glyph)) {
+                char name[16];
+                std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+                first = first.empty() ? name : first;
+                ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.label << ": the first " << first;
+        EXPECT_EQ(text.find("{.bitmap_index", at), std::string::npos) << c.label << ": more glyphs than asked for";
+    }
+}
 #endif
 
 } // namespace
