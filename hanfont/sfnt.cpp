@@ -129,14 +129,17 @@ void Table::PutU32(std::size_t at, std::uint32_t value)
 std::uint32_t Table::Checksum() const
 {
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < bytes_.size(); i += 4) {
-        std::uint32_t word = 0;
-        for (std::size_t b = 0; b < 4; ++b) {
-            word = word << 8 | (i + b < bytes_.size() ? bytes_[i + b] : 0U);
-        }
-        sum += word;
+    const std::size_t whole = bytes_.size() / 4 * 4;
+    const unsigned char* b = bytes_.data();
+    for (std::size_t i = 0; i < whole; i += 4) {
+        sum += static_cast<std::uint32_t>(b[i]) << 24 | static_cast<std::uint32_t>(b[i + 1]) << 16
+            | static_cast<std::uint32_t>(b[i + 2]) << 8 | b[i + 3];
     }
-    return sum;
+    std::uint32_t word = 0;
+    for (std::size_t i = whole; i < whole + 4; ++i) {
+        word = word << 8 | (i < bytes_.size() ? b[i] : 0U);
+    }
+    return bytes_.size() > whole ? sum + word : sum;
 }
 
 Facts FactsOf(const hangul::Typeface& typeface, const ExportSet& set, int unitsPerPixel)
@@ -328,20 +331,24 @@ std::vector<unsigned char> Assemble(std::vector<std::pair<std::string, Table>> t
     font.U32(Version1).U16(count).U16(16 * search.power).U16(search.log).U16(16 * count - 16 * search.power);
     std::size_t offset = 12 + 16 * tables.size();
     std::size_t headAt = 0;
+    // Each table zero-padded to whole words: the font's sum is the
+    // directory's and the tables'.
+    std::uint32_t tablesSum = 0;
     for (const auto& [tag, table] : tables) {
-        font.Append(tag).U32(table.Checksum()).U32(static_cast<std::uint32_t>(offset));
+        const std::uint32_t checksum = table.Checksum();
+        tablesSum += checksum;
+        font.Append(tag).U32(checksum).U32(static_cast<std::uint32_t>(offset));
         font.U32(static_cast<std::uint32_t>(table.Size()));
         headAt = tag == "head" ? offset : headAt;
         offset += (table.Size() + 3) / 4 * 4;
     }
+    const std::uint32_t fontSum = font.Checksum() + tablesSum;
     for (const auto& entry : tables) {
         font.Append(entry.second);
-        while (font.Size() % 4 != 0) {
-            font.U8(0);
-        }
+        font.Extend((4 - font.Size() % 4) % 4);
     }
     constexpr std::size_t AdjustmentInHead = 8;
-    font.PutU32(headAt + AdjustmentInHead, ChecksumTotal - font.Checksum());
+    font.PutU32(headAt + AdjustmentInHead, ChecksumTotal - fontSum);
     return font.Bytes();
 }
 
