@@ -143,8 +143,8 @@ void RunWebfont(const Request& request)
     }
     const std::string folder = request.output + "/";
     for (const auto& [name, bytes] : files) {
-        for (const std::string& input : {request.font, request.latin}) {
-            if (!input.empty() && SameFile(input, folder + name)) {
+        for (const std::string& input : request.inputs) {
+            if (SameFile(input, folder + name)) {
                 throw hangul::Failure("output and input are the same file", folder + name);
             }
         }
