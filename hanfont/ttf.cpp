@@ -287,7 +287,6 @@ std::vector<unsigned char> TrueTypeFont(
     metrics.reserve(glyphs.size());
     bool anyInk = false;
     sfnt::Bounds all {};
-    facts.leastLeftBearing = facts.leastRightBearing = facts.widestExtent = 0;
     sfnt::Table glyf;
     sfnt::Table loca;
     loca.Reserve(4 * (glyphs.size() + 1));
