@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // otb: the font as OpenType with one bitmap strike of the cell's size and no
 // outlines (EBDT/EBLC), the form desktop text stacks load bitmap fonts in.
+#include "hanfont/otb.hpp"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -153,9 +155,9 @@ sfnt::Table Eblc(const Strike& strike)
 
 } // namespace
 
-void RunOtb(const Request& request)
+void WriteOtb(const hangul::Typeface& typeface, const std::string& family, const std::string& copyright,
+    const std::string& output)
 {
-    const hangul::Typeface typeface = LoadTypeface(request);
     const ExportSet set = ExportGlyphs(typeface);
     Strike strike {typeface.Size().height, typeface.Size().height - typeface.Descent(), typeface.Descent(), set.widest,
         {typeface.Box()}};
@@ -171,12 +173,13 @@ void RunOtb(const Request& request)
     }
     sfnt::Table maxp;
     maxp.U32(MaxpVersionWithoutOutlines).U16(static_cast<unsigned>(strike.glyphs.size()));
-    const std::string family = FamilyOf(request);
-    WriteOutput(request.output, "OpenType font",
+    WriteOutput(output, "OpenType font",
         sfnt::Assemble({{"EBDT", Ebdt(strike)}, {"EBLC", Eblc(strike)}, {"OS/2", sfnt::OS2(facts)},
             {"cmap", sfnt::Cmap(facts)}, {"head", sfnt::Head(facts)}, {"hhea", sfnt::Hhea(facts, metrics)},
             {"hmtx", sfnt::Hmtx(metrics)}, {"maxp", std::move(maxp)},
-            {"name", sfnt::Name(facts, family, request.copyright)}, {"post", sfnt::Post(facts)}}));
+            {"name", sfnt::Name(facts, family, copyright)}, {"post", sfnt::Post(facts)}}));
 }
+
+void RunOtb(const Request& request) { WriteOtb(LoadTypeface(request), FamilyOf(request), request.copyright, request.output); }
 
 } // namespace hanfont

@@ -79,11 +79,11 @@ std::string Css(const std::string& family, const std::string& base)
 
 std::string Range(char32_t first, char32_t last)
 {
-    std::u32string text;
+    std::string text;
     for (char32_t cp = first; cp <= last; ++cp) {
-        text += cp;
+        text += hangul::EncodeUtf8(cp);
     }
-    return hangul::EncodeUtf8(text);
+    return text;
 }
 
 std::string Html(const std::string& family, const std::string& copyright, int height)

@@ -49,27 +49,25 @@ std::u32string DecodeUtf8(const std::string& text)
     return decoded;
 }
 
-std::string EncodeUtf8(const std::u32string& text)
+std::string EncodeUtf8(char32_t codePoint)
 {
-    std::string encoded;
-    for (const char32_t cp : text) {
-        if (cp < 0x80) {
-            encoded += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            encoded += static_cast<char>(0xC0 | cp >> 6);
-            encoded += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            encoded += static_cast<char>(0xE0 | cp >> 12);
-            encoded += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            encoded += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            encoded += static_cast<char>(0xF0 | cp >> 18);
-            encoded += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-            encoded += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            encoded += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+    std::string text;
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | codePoint >> 6);
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += static_cast<char>(0xE0 | codePoint >> 12);
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | codePoint >> 18);
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
-    return encoded;
+    return text;
 }
 
 } // namespace hangul

@@ -11,8 +11,8 @@ namespace hangul {
 // past U+10FFFF, stray or missing continuation bytes.
 std::u32string DecodeUtf8(const std::string& text);
 
-// Code points (each a scalar value) as UTF-8.
-std::string EncodeUtf8(const std::u32string& text);
+// A code point (at most U+10FFFF, no surrogate) as UTF-8.
+std::string EncodeUtf8(char32_t codePoint);
 
 } // namespace hangul
 
