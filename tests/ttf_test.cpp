@@ -339,7 +339,10 @@ TEST_F(TtfTest, OtsSanitizeAndFontToolsAcceptTheTtfAndTheWoff2)
         = {Sample, "--latin", SampleAscii, "--family", "Han Test", "--copyright", "\xC2\xA9 2026 \xED\x95\x9C"};
     const std::string ttf = Export("ttf", args, "font.ttf");
     const std::string woff2 = Export("woff2", args, "font.woff2");
-    // Every table decompiled; what the issue asks of the font, read back.
+    // Every table decompiled; read back: an em of 16 units a pixel, the
+    // Wansung and Johab code pages, every syllable a composite, every left
+    // side bearing the glyph's xMin, the copyright, a hinting program, and
+    // one gasp range of grid fitting without smoothing.
     const std::string script = R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -350,14 +353,16 @@ for path in sys.argv[1:]:
     head, os2, glyf = font['head'], font['OS/2'], font['glyf']
     cmap = font.getBestCmap()
     composites = sum(1 for cp in range(0xAC00, 0xD7A4) if glyf[cmap[cp]].isComposite())
+    bearings = sum(1 for name in font.getGlyphOrder()
+                   if glyf[name].numberOfContours != 0 and font['hmtx'][name][1] != glyf[name].xMin)
     print(font.flavor, sorted(font.keys()), head.unitsPerEm % 16, os2.ulCodePageRange1 >> 19 & 5,
-          composites, font['name'].getDebugName(0), len(font['prep'].program.getBytecode()) > 0,
+          composites, bearings, font['name'].getDebugName(0), len(font['prep'].program.getBytecode()) > 0,
           font['gasp'].gaspRange)
 )";
     const auto run = RunProgram(Python, {"-c", script, ttf, woff2});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string tables = "['GlyphOrder', 'OS/2', 'cmap', 'gasp', 'glyf', 'head', 'hhea', 'hmtx', 'loca', "
-                               "'maxp', 'name', 'post', 'prep'] 0 5 11172 \xC2\xA9 2026 \xED\x95\x9C True {65535: 5}\n";
+                               "'maxp', 'name', 'post', 'prep'] 0 5 11172 0 \xC2\xA9 2026 \xED\x95\x9C True {65535: 5}\n";
     EXPECT_EQ(run.out, "None " + tables + "woff2 " + tables);
     for (const std::string& path : {ttf, woff2}) {
         const auto sanitized = RunProgram(OtsSanitize, {path, dir.Path("sanitized.ttf")});
