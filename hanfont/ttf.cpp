@@ -247,8 +247,7 @@ std::vector<unsigned char> TrueTypeFont(
     glyphs.push_back(SimpleGlyph(typeface.Box(), height, ascent));
     std::array<int, hangul::CellCount> cellGlyph {};
     std::array<OutlineGlyph, hangul::CellCount> cellOutline {};
-    const auto firstCellId = static_cast<int>(set.codePoints.size() + 1);
-    int nextCellId = firstCellId;
+    auto nextCellId = static_cast<int>(set.codePoints.size() + 1);
     for (int cell = 0; cell < hangul::CellCount; ++cell) {
         cellOutline[static_cast<std::size_t>(cell)]
             = SimpleGlyph({typeface.Size().width, font.cells[static_cast<std::size_t>(cell)]}, height, ascent);
