@@ -33,7 +33,6 @@ constexpr int LargestShortStep = 0xFF;
 constexpr std::uint16_t ArgsAreXyValues = 0x0002;
 constexpr std::uint16_t MoreComponents = 0x0020;
 constexpr std::int16_t CompositeContours = -1;
-constexpr int MostComponents = 3; // initial, vowel, final
 constexpr std::uint16_t GaspVersion = 1;
 constexpr std::uint16_t GaspGridFit = 0x0001;
 constexpr std::uint16_t GaspSymmetricGridFit = 0x0004;
