@@ -370,54 +370,6 @@ for path in sys.argv[1:]:
     }
 }
 
-TEST_F(TtfTest, NamesTooLongForTheNameTableAreRefusedAndALongOneIsKeptWhole)
-{
-    if (testsupport::OnWindows) {
-        GTEST_SKIP() << "a Windows command line holds at most 32,767 characters";
-    }
-    const std::string refusal = "hanfont: the family and copyright are too long for the font's name table (each "
-                                "name at most 65535 bytes in UTF-16, all but the last within as many)\n";
-    struct Refused {
-        std::string label;
-        std::vector<std::string> args;
-    };
-    const std::vector<Refused> refused = {
-        {"copyright of 65,536 bytes in UTF-16", {"--copyright", std::string(32768, 'c')}},
-        {"family four times past 65,535 bytes", {"--family", std::string(11000, 'F')}},
-    };
-    for (const std::string format : {"ttf", "otb", "woff2"}) {
-        for (const Refused& r : refused) {
-            std::vector<std::string> args = {format, full, "-o", dir.Path("long." + format)};
-            args.insert(args.end(), r.args.begin(), r.args.end());
-            const auto run = RunProgram(Hanfont, args);
-            EXPECT_EQ(run.status, 1) << format << ", " << r.label;
-            EXPECT_EQ(run.err, refusal) << format << ", " << r.label;
-            EXPECT_FALSE(testsupport::Exists(dir.Path("long." + format))) << format << ", " << r.label;
-        }
-    }
-#ifndef _WIN32
-    // 60,000 bytes of copyright fit, and FreeType reads all of them back.
-    const std::string copyright(30000, 'c');
-    const std::string ttf = Export("ttf", {full, "--copyright", copyright}, "long.ttf");
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    ASSERT_EQ(FT_New_Face(library, ttf.c_str(), 0, &face), 0);
-    std::string read;
-    for (FT_UInt i = 0; i < FT_Get_Sfnt_Name_Count(face); ++i) {
-        FT_SfntName name {};
-        if (FT_Get_Sfnt_Name(face, i, &name) == 0 && name.name_id == TT_NAME_ID_COPYRIGHT) {
-            for (FT_UInt b = 1; b < name.string_len; b += 2) {
-                read += static_cast<char>(name.string[b]);
-            }
-        }
-    }
-    EXPECT_EQ(read, copyright);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-#endif
-}
-
 TEST_F(TtfTest, WebfontWritesTheFontsAStyleSheetAndASpecimen)
 {
     const std::vector<std::string> args
@@ -671,5 +623,53 @@ TEST_F(TtfTest, LvFontConvGivesTheGlyphsTheBdfHolds)
     }
 }
 #endif
+
+TEST_F(TtfTest, NamesTooLongForTheNameTableAreRefusedAndALongOneIsKeptWhole)
+{
+    const std::string refusal = "hanfont: the family and copyright are too long for the font's name table (each "
+                                "name at most 65535 bytes in UTF-16, all but the last within as many)\n";
+    struct Refused {
+        std::string label;
+        std::vector<std::string> args;
+    };
+    const std::vector<Refused> refused = {
+        {"copyright of 65,536 bytes in UTF-16", {"--copyright", std::string(32768, 'c')}},
+        {"family four times past 65,535 bytes", {"--family", std::string(11000, 'F')}},
+    };
+    for (const std::string format : {"ttf", "otb", "woff2"}) {
+        for (const Refused& r : refused) {
+            if (testsupport::OnWindows && r.args[1].size() > 32767) {
+                continue; // a Windows command line holds at most 32,767 characters
+            }
+            std::vector<std::string> args = {format, full, "-o", dir.Path("long." + format)};
+            args.insert(args.end(), r.args.begin(), r.args.end());
+            const auto run = RunProgram(Hanfont, args);
+            EXPECT_EQ(run.status, 1) << format << ", " << r.label;
+            EXPECT_EQ(run.err, refusal) << format << ", " << r.label;
+            EXPECT_FALSE(testsupport::Exists(dir.Path("long." + format))) << format << ", " << r.label;
+        }
+    }
+#ifndef _WIN32
+    // 60,000 bytes of copyright fit, and FreeType reads all of them back.
+    const std::string copyright(30000, 'c');
+    const std::string ttf = Export("ttf", {full, "--copyright", copyright}, "long.ttf");
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, ttf.c_str(), 0, &face), 0);
+    std::string read;
+    for (FT_UInt i = 0; i < FT_Get_Sfnt_Name_Count(face); ++i) {
+        FT_SfntName name {};
+        if (FT_Get_Sfnt_Name(face, i, &name) == 0 && name.name_id == TT_NAME_ID_COPYRIGHT) {
+            for (FT_UInt b = 1; b < name.string_len; b += 2) {
+                read += static_cast<char>(name.string[b]);
+            }
+        }
+    }
+    EXPECT_EQ(read, copyright);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+#endif
+}
 
 } // namespace
