@@ -3,21 +3,20 @@
 // full-size, IYAGI or reduced font, or exported as BDF or OpenType with the
 // source's copyright; the syllables composed worst listed and drawn.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "hanfont/bdf.hpp"
 #include "hanfont/commands.hpp"
-#include "hanfont/convert.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/otb.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/picture.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/png.hpp"
+#include "hanfont/terminal.hpp"
 #include "hangul/derive.hpp"
 #include "hangul/fontfile.hpp"
 #include "hangul/utf8.hpp"
@@ -37,15 +36,9 @@ constexpr std::size_t MaxCarriedNotice = 1000;
 
 constexpr int PngScale = 4;
 constexpr int WorstPerRow = 16;
-constexpr int LabelRows = 5; // the digits of the code point
+constexpr int LabelDigits = 4; // a code point's hex digits
 constexpr int LabelWidth = 16; // four digits of 3 columns and a gap
 constexpr int Gap = 2; // pixels of the cell between the glyphs, and between rows of them
-
-// Hex digits 3 x 5, rows top to bottom, bit 2 leftmost.
-constexpr unsigned char DigitRows[16][LabelRows] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7},
-    {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7},
-    {7, 5, 7, 1, 7}, {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7},
-    {7, 4, 6, 4, 4}};
 
 enum class Export { None, Bdf, Otb };
 
@@ -56,23 +49,6 @@ Export ExportOf(const std::string& output)
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); });
     return extension == "bdf" ? Export::Bdf : extension == "otb" ? Export::Otb : Export::None;
-}
-
-// The derived font's size is known only now: refuse a format that cannot
-// hold it, naming the output that would have been written.
-FontFormat FormatFor(const hangul::Font& font, const Request& request)
-{
-    const FontFormat format = request.to.value_or(DefaultFormat(font.size));
-    if (!hangul::IsFullSize(font.size)) {
-        if (format == FontFormat::Full) {
-            throw hangul::Failure(
-                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", request.output);
-        }
-        if (format == FontFormat::Iyagi) {
-            throw hangul::Failure("an IYAGI font is 16x16, not " + hangul::SizeName(font.size), request.output);
-        }
-    }
-    return format;
 }
 
 // One line of UTF-8: control characters and runs of spaces become one
@@ -168,15 +144,18 @@ void PrintWorst(const std::vector<hangul::ComposedSyllable>& worst)
     }
 }
 
+// The code point's four hex digits in the labels' glyph set, side by side.
 hangul::Rows Label(char32_t codePoint)
 {
+    char digits[LabelDigits + 1];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(codePoint) & 0xFFFFU);
     hangul::Rows rows {};
-    for (int digit = 0; digit < 4; ++digit) {
-        const unsigned value = (static_cast<unsigned>(codePoint) >> (4 * (3 - digit))) & 0xFU;
-        for (int r = 0; r < LabelRows; ++r) {
-            rows[static_cast<std::size_t>(r)]
-                |= static_cast<std::uint16_t>(DigitRows[value][r] << (hangul::CellSide - 3 - 4 * digit));
+    int left = 0;
+    for (const Glyph& glyph : LabelGlyphs(digits, 0)) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r] |= static_cast<std::uint16_t>(glyph.rows[r] >> left);
         }
+        left += glyph.width;
     }
     return rows;
 }
@@ -198,7 +177,7 @@ Picture WorstPicture(const std::vector<hangul::ComposedSyllable>& worst, const h
             }
         };
         band(Gap, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });
-        band(LabelRows, [](const hangul::ComposedSyllable& s) { return Label(s.codePoint); });
+        band(LabelHeight, [](const hangul::ComposedSyllable& s) { return Label(s.codePoint); });
         band(1, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });
         band(size.height, [](const hangul::ComposedSyllable& s) { return s.source; });
         band(1, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });
@@ -252,7 +231,7 @@ void RunDerive(const Request& request)
         WritePng(WorstPicture(drawn, derived.font.size), request.worstPng);
     }
     if (exported == Export::None) {
-        WriteFont(derived.font, FormatFor(derived.font, request), request.output);
+        WriteFont(derived.font, request.to.value_or(hangul::DefaultFormat(derived.font.size)), request.output);
     } else {
         const hangul::Typeface typeface(derived.font);
         const std::string copyright = request.copyright.empty() ? CarriedNotice(font.notices) : request.copyright;
@@ -267,9 +246,7 @@ void RunDerive(const Request& request)
         PrintReport(derived, font.notices);
     }
     PrintWorst(worst);
-    if (std::fflush(stdout) != 0) {
-        throw hangul::Failure(std::string("cannot write the report (") + std::strerror(errno) + ")", "standard output");
-    }
+    FlushStandardOutput();
 }
 
 } // namespace hanfont

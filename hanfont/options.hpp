@@ -18,12 +18,11 @@ constexpr const char* Program = "hanfont";
 
 struct Command;
 
-// The font file formats of the family.
-enum class FontFormat { Full, Iyagi, Reduced };
+using hangul::FontFormat;
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.
-constexpr int LargestScale = 64;
+constexpr int MaxScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
 enum class Option {
@@ -31,6 +30,7 @@ enum class Option {
     Latin,
     Scale,
     Ascii,
+    Width,
     Output,
     Family,
     Copyright,
@@ -47,12 +47,14 @@ enum class Option {
 };
 
 struct Request {
-    const Command* command = nullptr;
+    const Command* command = nullptr; // null when there is only the answer to print
+    std::string answer; // the help or the version asked for
     std::string font;
     std::string text;
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
     bool ascii = false;
+    std::optional<int> width; // text: the columns it wraps at in the terminal
     std::string output;
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE
@@ -100,8 +102,9 @@ hangul::CellSize ParseSize(const std::string& text);
 // and exits with status 1.
 [[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command);
 
-// Parses the arguments; prints help or the version and exits, or prints what
-// is wrong and exits with status 1 when they are not a valid command line.
+// Parses the arguments: a command to run, or the help or version asked for;
+// prints what is wrong and exits with status 1 when they are not a valid
+// command line.
 Request ParseArguments(int argc, char* argv[]);
 
 } // namespace hanfont

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "hanfont/load.hpp"
+#include "hanfont/export.hpp"
 #include "hangul/typeface.hpp"
 
 namespace hanfont::sfnt {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/sfnt.hpp"

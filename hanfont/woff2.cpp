@@ -3,6 +3,7 @@
 #include "hanfont/woff2.hpp"
 
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/ttf.hpp"

@@ -29,18 +29,17 @@
 #endif
 
 using testsupport::Bytes;
+using testsupport::Hanfont;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
+using testsupport::Sample;
+using testsupport::SampleAscii;
+using testsupport::SampleAt;
 using testsupport::ScratchDir;
 using testsupport::WriteFile;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
-const std::string SampleAscii = SAMPLE_ASCII;
 const std::string OtsSanitize = "/usr/bin/ots-sanitize";
 const std::string Python = "/usr/bin/python3";
 const std::string Chromium = "/usr/bin/chromium";
@@ -51,22 +50,14 @@ struct Case {
     std::string label;
     std::string font;
     std::vector<std::string> args; // --size and --latin
+    int width;
     int height;
 };
 
 class TtfTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
-
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
-
-    std::string Reduced(int width, int height)
-    {
-        const std::string path = dir.Path("unifont" + std::to_string(width) + "x" + std::to_string(height) + ".fnt");
-        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(width), std::to_string(height)}).status, 0);
-        return path;
-    }
+    std::string full = SampleAt(dir, 16, 16);
 
     // Runs hanfont FORMAT with args, expecting success and silence.
     std::string Export(const std::string& format, std::vector<std::string> args, const std::string& name)
@@ -83,10 +74,10 @@ protected:
     std::vector<Case> Cases()
     {
         return {
-            {"full-size", full, {}, 16},
-            {"IYAGI with Unifont ASCII", Sample, {"--latin", SampleAscii}, 16},
-            {"10x12", Reduced(10, 12), {"--size", "10x12"}, 12},
-            {"5x7", Reduced(5, 7), {"--size", "5x7"}, 7},
+            {"full-size", full, {}, 16, 16},
+            {"IYAGI with Unifont ASCII", Sample, {"--latin", SampleAscii}, 16, 16},
+            {"10x12", SampleAt(dir, 10, 12), {"--size", "10x12"}, 10, 12},
+            {"5x7", SampleAt(dir, 5, 7), {"--size", "5x7"}, 5, 7},
         };
     }
 };
@@ -235,20 +226,9 @@ TEST_F(TtfTest, EverySyllableIsACompositeOfExactlyItsCells)
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), c.font);
         const std::string ttf = Export("ttf", args, "font.ttf");
-        // The cells drawn one by one: each is a sheet row of the font's
-        // reduced or full-size file, composed here for the syllable ㄱ + cell.
-        const Bytes cells = ReadFile(c.font == Sample ? full : c.font);
-        const std::size_t rowBytes = cells.size() / 360 / static_cast<std::size_t>(c.height);
-        auto cellRows = [&](int cell) {
-            testsupport::GlyphRows rows;
-            for (int r = 0; r < c.height; ++r) {
-                const std::size_t at = (static_cast<std::size_t>(cell) * static_cast<std::size_t>(c.height)
-                                           + static_cast<std::size_t>(r))
-                    * rowBytes;
-                rows.push_back(static_cast<std::uint16_t>(cells[at] << 8 | (rowBytes == 2 ? cells[at + 1] : 0)));
-            }
-            return rows;
-        };
+        // The cells as the font file stores them.
+        const testsupport::Cells cells = testsupport::ReadCells(c.font == Sample ? full : c.font, c.width, c.height);
+        auto cellRows = [&](int cell) { return cells.cells.at(static_cast<std::size_t>(cell)); };
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         ASSERT_EQ(FT_Init_FreeType(&library), 0);
