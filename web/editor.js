@@ -438,7 +438,7 @@
     redoList = [];
     const {width, height} = api.size();
     const full = width === side && height === side;
-    const formats = [...(full ? ['full', 'iyagi'] : ['reduced']), 'bdf', 'otb', 'c'];
+    const formats = [...(full ? ['full', 'iyagi'] : ['reduced']), 'bdf', 'otb', 'ttf', 'c'];
     $('format').replaceChildren(...formats.map((format) => new Option(format)));
     $('font-name').textContent = `${wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '')} (${width}x${height})`;
     $('error').textContent = '';
@@ -480,7 +480,9 @@
   });
   $('new').addEventListener('click', () => api.newFont());
 
-  const extensions = {full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb', c: '.c', h: '.h'};
+  const extensions = {
+    full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb', ttf: '.ttf', c: '.c', h: '.h',
+  };
   function download(format) {
     const bytes = api.save(format);
     const base = wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '').replace(/\..*$/, '') || 'hanfont';

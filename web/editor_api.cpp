@@ -487,7 +487,7 @@ EMSCRIPTEN_KEEPALIVE int hf_sharing(std::uint32_t codePoint, std::uint32_t* out)
     return count;
 }
 
-// Writes the font in format (full, iyagi, reduced, bdf, otb, or c and h for
+// Writes the font in format (full, iyagi, reduced, bdf, otb, ttf, or c and h for
 // the C source and its header) into the
 // buffer hf_saved_data() points at; returns its length, or -1.
 EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
@@ -507,10 +507,12 @@ EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
             editor.saved = Export(hanfont::RunBdf, ".bdf", ".bdf");
         } else if (name == "otb") {
             editor.saved = Export(hanfont::RunOtb, ".otb", ".otb");
+        } else if (name == "ttf") {
+            editor.saved = Export(hanfont::RunTtf, ".ttf", ".ttf");
         } else if (name == "c" || name == "h") {
             editor.saved = Export(hanfont::RunC, ".c", "." + name);
         } else {
-            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf, otb, c or h)", "");
+            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf, otb, ttf, c or h)", "");
         }
     });
     return ok ? static_cast<int>(editor.saved.size()) : -1;
