@@ -11,6 +11,7 @@
 
 #include "hangul/reduce.hpp"
 #include "hangul/reduce_lines.hpp"
+#include "hangul/workers.hpp"
 
 namespace hangul {
 
@@ -229,7 +230,7 @@ private:
                 tasks.push_back({first, second});
             }
         }
-        const unsigned threads = std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
+        const unsigned threads = std::max(1U, std::min(MostThreads, WorkerCount()));
         std::vector<Walker> walkers(threads, Walker(*this));
         for (Walker& walker : walkers) {
             walker.best = tried;
