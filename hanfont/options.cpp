@@ -61,7 +61,7 @@ const char* const Usage
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
       "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
-      "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+      "       hanfont reduce FONT WxH -o OUT [--method auto|merge|decimate] [--report]\n"
       "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
       "       hanfont --help | --version\n";
 
@@ -91,8 +91,9 @@ const char* const Help = "\n"
                          "                (import, derive: full for 16x16 cells, else reduced)\n"
                          "  --report      derive prints how well the cells compose the syllables back;\n"
                          "                reduce prints the runs, shared glyphs, fused gaps and lost strokes\n"
-                         "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
-                         "                decimate: keep rows and columns as pixpare does\n"
+                         "  --method M    auto: OR each run or keep one of its rows or columns, chosen\n"
+                         "                for the font to read best (default); merge: OR runs of rows\n"
+                         "                and columns chosen for the font; decimate: as pixpare does\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
                          "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
@@ -132,7 +133,10 @@ hangul::Method ParseMethod(const std::string& text)
     if (text == "decimate") {
         return hangul::Method::Decimate;
     }
-    UsageError("invalid method '" + text + "' (merge or decimate)");
+    if (text == "auto") {
+        return hangul::Method::Auto;
+    }
+    UsageError("invalid method '" + text + "' (auto, merge or decimate)");
 }
 
 int ParseScale(const std::string& text)

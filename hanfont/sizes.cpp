@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// sizes: how a font fares at several sizes, decimated and merged, as a
-// table and as a PNG of a text at every size both ways.
+// sizes: how a font fares at several sizes, decimated, merged and reduced
+// by auto, as a table and as a PNG of a text at every size all three ways.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -30,7 +30,7 @@ struct LabelGlyph {
 };
 constexpr int LabelHeight = 5;
 
-const std::array<LabelGlyph, 20> LabelGlyphs {{
+const std::array<LabelGlyph, 23> LabelGlyphs {{
     {'0', {"###", "#.#", "#.#", "#.#", "###"}},
     {'1', {".#.", "##.", ".#.", ".#.", "###"}},
     {'2', {"###", "..#", "###", "#..", "###"}},
@@ -49,8 +49,10 @@ const std::array<LabelGlyph, 20> LabelGlyphs {{
     {'G', {".##", "#..", "#.#", "#.#", ".##"}},
     {'I', {"###", ".#.", ".#.", ".#.", "###"}},
     {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},
     {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
     {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
 }};
 
 const LabelGlyph& LabelGlyphOf(char name)
@@ -97,76 +99,101 @@ void DrawLabel(Canvas& picture, const std::string& text, int x, int y, int scale
 
 struct SizeResult {
     CellSize size;
-    hangul::Reduction merge; // holds the decimation figures too
+    hangul::Reduction reduction; // auto's, holding merge's and decimation's too
+
+    // What `reduce --method merge` makes.
+    const hangul::Outcome& Merged() const { return reduction.fellBack ? reduction.decimation : *reduction.merge; }
 };
 
 // The picture, in units of scale pixels: a margin of Gap all round and
 // between the parts; a heading row of label height; then a row a size,
 // as high as the larger of its text and a label; in each row the size's
-// label, the text decimated, and the text merged, each column as wide as
+// label and the text decimated, merged and by auto, each column as wide as
 // its widest part.
 constexpr int Gap = 2;
-const std::string DecimatedHeading = "DECIMATE";
-const std::string MergedHeading = "MERGE";
+const std::array<std::string, 3> Headings {"DECIMATE", "MERGE", "AUTO"};
 
 Canvas SizesPicture(
     const hangul::Font& font, const std::vector<SizeResult>& results, const std::string& text, int scale)
 {
-    std::vector<Picture> decimated;
-    std::vector<Picture> merged;
+    std::vector<std::array<Picture, Headings.size()>> texts;
     int labels = 0;
     int textWidth = 0;
     int rowsHeight = 0;
     for (const SizeResult& result : results) {
-        decimated.push_back(
-            TextPicture(hangul::Typeface(hangul::Apply(font, hangul::DecimationPlan(result.size))), text, scale));
-        merged.push_back(TextPicture(hangul::Typeface(hangul::Apply(font, result.merge.plan)), text, scale));
+        const auto draw = [&](const hangul::Plan& plan) {
+            return TextPicture(hangul::Typeface(hangul::Apply(font, plan)), text, scale);
+        };
+        texts.push_back(
+            {draw(result.reduction.decimation.plan), draw(result.Merged().plan), draw(result.reduction.plan)});
         labels = std::max(labels, LabelWidth(hangul::SizeName(result.size)));
-        textWidth = std::max(textWidth, static_cast<int>(decimated.back().Width()));
-        rowsHeight += std::max(static_cast<int>(decimated.back().Height()), LabelHeight * scale) + Gap * scale;
+        textWidth = std::max(textWidth, static_cast<int>(texts.back()[0].Width()));
+        rowsHeight += std::max(static_cast<int>(texts.back()[0].Height()), LabelHeight * scale) + Gap * scale;
     }
-    const int decimatedWidth = std::max(textWidth, LabelWidth(DecimatedHeading) * scale);
-    const int mergedWidth = std::max(textWidth, LabelWidth(MergedHeading) * scale);
     const int labelX = Gap * scale;
-    const int decimatedX = labelX + (labels + Gap) * scale;
-    const int mergedX = decimatedX + decimatedWidth + Gap * scale;
-    Canvas picture(mergedX + mergedWidth + Gap * scale, (Gap + LabelHeight + Gap) * scale + rowsHeight, Pixel::Unused);
-    DrawLabel(picture, DecimatedHeading, decimatedX, Gap * scale, scale);
-    DrawLabel(picture, MergedHeading, mergedX, Gap * scale, scale);
+    std::array<int, Headings.size()> columnX {};
+    int x = labelX + (labels + Gap) * scale;
+    for (std::size_t m = 0; m < Headings.size(); ++m) {
+        columnX[m] = x;
+        x += std::max(textWidth, LabelWidth(Headings[m]) * scale) + Gap * scale;
+    }
+    Canvas picture(x, (Gap + LabelHeight + Gap) * scale + rowsHeight, Pixel::Unused);
+    for (std::size_t m = 0; m < Headings.size(); ++m) {
+        DrawLabel(picture, Headings[m], columnX[m], Gap * scale, scale);
+    }
     int y = (Gap + LabelHeight + Gap) * scale;
     for (std::size_t i = 0; i < results.size(); ++i) {
         DrawLabel(picture, hangul::SizeName(results[i].size), labelX, y, scale);
-        picture.Paste(decimated[i], decimatedX, y);
-        picture.Paste(merged[i], mergedX, y);
-        y += std::max(static_cast<int>(decimated[i].Height()), LabelHeight * scale) + Gap * scale;
+        for (std::size_t m = 0; m < Headings.size(); ++m) {
+            picture.Paste(texts[i][m], columnX[m], y);
+        }
+        y += std::max(static_cast<int>(texts[i][0].Height()), LabelHeight * scale) + Gap * scale;
     }
     return picture;
+}
+
+// One method's columns: shared glyphs (marked), fused gaps, lost strokes and
+// close pairs.
+std::string Columns(const hangul::Outcome& outcome, const char* mark)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " %7d%s %7ld %7ld %5zu", outcome.figures.sharedGlyphs, mark,
+        outcome.figures.fusedGaps, outcome.figures.lostStrokes, outcome.legibility.closePairs.size());
+    return text;
 }
 
 std::string Table(const std::vector<SizeResult>& results)
 {
     std::string table;
-    char line[160];
-    std::snprintf(line, sizeof line, "%-5s %7s %-23s %s\n", "", "", "decimation", "merge");
+    char line[200];
+    std::snprintf(line, sizeof line, "%-5s %7s %-31s %-31s %s\n", "", "", " decimation", " merge", " auto");
     table += line;
-    std::snprintf(line, sizeof line, "%-5s %7s %7s %7s %7s %7s  %7s %7s\n", "size", "bytes", "shared", "fused", "lost",
-        "shared", "fused", "lost");
+    std::snprintf(line, sizeof line, "%-5s %7s", "size", "bytes");
     table += line;
+    for (int m = 0; m < 3; ++m) {
+        std::snprintf(line, sizeof line, " %7s  %7s %7s %5s", "shared", "fused", "lost", "close");
+        table += line;
+    }
+    table += "\n";
     bool fellBack = false;
     for (const SizeResult& result : results) {
-        const hangul::Figures& decimation = result.merge.decimation;
-        const hangul::Figures& merge = result.merge.figures;
         const std::size_t bytes
             = hangul::CellCount * hangul::RowBytes(result.size) * static_cast<std::size_t>(result.size.height);
-        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s %7ld %7ld\n",
-            hangul::SizeName(result.size).c_str(), bytes, decimation.sharedGlyphs, decimation.fusedGaps,
-            decimation.lostStrokes, merge.sharedGlyphs, result.merge.fellBack ? "*" : " ", merge.fusedGaps,
-            merge.lostStrokes);
-        table += line;
-        fellBack = fellBack || result.merge.fellBack;
+        std::snprintf(line, sizeof line, "%-5s %7zu", hangul::SizeName(result.size).c_str(), bytes);
+        table += line + Columns(result.reduction.decimation, " ")
+            + Columns(result.Merged(), result.reduction.fellBack ? "*" : " ")
+            + Columns({result.reduction.plan, result.reduction.figures, result.reduction.legibility}, " ");
+        // No trailing blank after the last column.
+        while (table.back() == ' ') {
+            table.pop_back();
+        }
+        table += "\n";
+        fellBack = fellBack || result.reduction.fellBack;
     }
     table += "shared: syllables whose glyph another one has; fused: gaps between strokes left without\n"
-             "background; lost: strokes left without ink (of the 11172 syllables' rows and columns)\n";
+             "background; lost: strokes left without ink (of the 11172 syllables' rows and columns);\n"
+             "close: pairs of jamo cells of one set, clearly different at 16x16, that differ in at most\n"
+             "2 pixels as shapes\n";
     if (fellBack) {
         table += "*: the best runs found share more glyphs than decimation, so merge decimates\n";
     }
@@ -183,7 +210,7 @@ void RunSizes(const Request& request)
     const hangul::Syllables syllables(font);
     std::vector<SizeResult> results;
     for (const CellSize& size : request.sizes.empty() ? DefaultSizes : request.sizes) {
-        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Merge)});
+        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Auto)});
     }
     if (!request.output.empty()) {
         WritePng(CanvasPicture(SizesPicture(font, results, text, request.scale.value_or(PngScale))), request.output);

@@ -8,7 +8,7 @@ namespace hangul {
 
 using namespace lines;
 
-bool operator==(const Span& a, const Span& b) { return a.first == b.first && a.last == b.last; }
+bool operator==(const Span& a, const Span& b) { return a.first == b.first && a.last == b.last && a.kept == b.kept; }
 
 Runs DecimationRuns(int n)
 {
@@ -41,20 +41,30 @@ Font Apply(const Font& font, const Plan& plan)
 
 Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method)
 {
-    Reduction reduction {DecimationPlan(size), {}, {}, false};
-    reduction.decimation = syllables.Measure(reduction.plan);
-    reduction.figures = reduction.decimation;
+    const auto outcome = [&syllables](const Plan& plan) {
+        return Outcome {plan, syllables.Measure(plan), syllables.Legible(plan)};
+    };
+    Reduction reduction;
+    reduction.decimation = outcome(DecimationPlan(size));
+    const auto choose = [&reduction](const Outcome& chosen) {
+        reduction.plan = chosen.plan;
+        reduction.figures = chosen.figures;
+        reduction.legibility = chosen.legibility;
+    };
+    choose(reduction.decimation);
     if (method == Method::Decimate) {
         return reduction;
     }
-    const Plan merge = syllables.SearchMerge(size).plan;
-    const Figures figures = syllables.Measure(merge);
-    if (figures.sharedGlyphs > reduction.decimation.sharedGlyphs) {
-        reduction.fellBack = true;
+    reduction.merge = outcome(syllables.SearchMerge(size).plan);
+    const int mostShared = reduction.decimation.figures.sharedGlyphs;
+    reduction.fellBack = reduction.merge->figures.sharedGlyphs > mostShared;
+    if (method == Method::Merge) {
+        choose(reduction.fellBack ? reduction.decimation : *reduction.merge);
         return reduction;
     }
-    reduction.plan = merge;
-    reduction.figures = figures;
+    // Auto starts from the better of the two and shares no more glyphs.
+    const Outcome& start = reduction.fellBack ? reduction.decimation : *reduction.merge;
+    choose(outcome(syllables.SearchAuto(start.plan, start.figures.sharedGlyphs)));
     return reduction;
 }
 

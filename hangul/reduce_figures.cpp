@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The figures of a reduction over the composed syllables.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "hangul/reduce.hpp"
 #include "hangul/reduce_lines.hpp"
@@ -51,7 +53,11 @@ void CountLine(Line source, Line output, const std::array<int, CellSide>& images
     }
 }
 
-int CountShared(std::vector<Rows> glyphs)
+} // namespace
+
+namespace {
+
+int CountEqual(std::vector<Rows> glyphs)
 {
     std::sort(glyphs.begin(), glyphs.end());
     int shared = 0;
@@ -63,9 +69,65 @@ int CountShared(std::vector<Rows> glyphs)
         at = end;
     }
     return shared;
-}} // namespace
+}
+
+std::uint64_t Digest(const Rows& glyph)
+{
+    std::uint64_t digest = 0;
+    for (std::uint16_t row : glyph) {
+        digest = (digest ^ row) * 0x100000001B3ULL;
+        digest ^= digest >> 29;
+    }
+    return digest;
+}
+
+} // namespace
+
+// Sorting digests is quicker than sorting glyphs; glyphs are compared only
+// where their digests are equal.
+int lines::CountShared(const std::vector<Rows>& glyphs)
+{
+    std::vector<std::pair<std::uint64_t, std::size_t>> digests;
+    digests.reserve(glyphs.size());
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        digests.emplace_back(Digest(glyphs[g]), g);
+    }
+    std::sort(digests.begin(), digests.end());
+    int shared = 0;
+    for (std::size_t at = 0; at < digests.size();) {
+        std::size_t end = at + 1;
+        while (end < digests.size() && digests[end].first == digests[at].first) {
+            ++end;
+        }
+        if (end - at > 1) {
+            std::vector<Rows> equal;
+            for (std::size_t k = at; k < end; ++k) {
+                equal.push_back(glyphs[digests[k].second]);
+            }
+            shared += CountEqual(std::move(equal));
+        }
+        at = end;
+    }
+    return shared;
+}
+
+StrokeCounter::StrokeCounter(const Plan& plan)
+    : rowImages_(Images(plan.rows))
+    , columnImages_(Images(plan.columns))
+{
+}
+
+void StrokeCounter::Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const
+{
+    const Rows outColumns = Transpose(out);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        CountLine(glyph[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, figures);
+        CountLine(transposed[i], outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, figures);
+    }
+}
 
 Syllables::Syllables(const Font& font)
+    : shapes_(font)
 {
     glyphs_.reserve(SyllableCount);
     transposed_.reserve(SyllableCount);
@@ -78,22 +140,27 @@ Syllables::Syllables(const Font& font)
 Figures Syllables::Measure(const Plan& plan) const
 {
     const LineMap columns(plan.method, plan.columns);
-    const auto rowImages = Images(plan.rows);
-    const auto columnImages = Images(plan.columns);
+    const StrokeCounter strokes(plan);
     Figures figures;
     std::vector<Rows> reduced;
     reduced.reserve(glyphs_.size());
     for (std::size_t s = 0; s < glyphs_.size(); ++s) {
         const Rows out = ReduceGlyph(glyphs_[s], plan, columns);
-        const Rows outColumns = Transpose(out);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
-            CountLine(glyphs_[s][i], out[static_cast<std::size_t>(rowImages[i])], columnImages, figures);
-            CountLine(transposed_[s][i], outColumns[static_cast<std::size_t>(columnImages[i])], rowImages, figures);
-        }
+        strokes.Count(glyphs_[s], transposed_[s], out, figures);
         reduced.push_back(out);
     }
-    figures.sharedGlyphs = CountShared(std::move(reduced));
+    figures.sharedGlyphs = CountShared(reduced);
     return figures;
+}
+
+int Syllables::Shared(const Font& reduced) const
+{
+    std::vector<Rows> composed;
+    composed.reserve(glyphs_.size());
+    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
+        composed.push_back(GlyphOf(reduced, codePoint));
+    }
+    return CountShared(composed);
 }
 
 } // namespace hangul

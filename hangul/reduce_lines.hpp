@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "hangul/reduce.hpp"
 
@@ -21,7 +22,10 @@ inline Line SpanMask(int first, int last) { return static_cast<Line>((0xFFFFU >>
 
 inline Line SourcesOf(Method method, const Span& run)
 {
-    return method == Method::Merge ? SpanMask(run.first, run.last) : Bit(run.last);
+    if (method == Method::Decimate) {
+        return Bit(run.last);
+    }
+    return run.kept == Span::NoneKept ? SpanMask(run.first, run.last) : Bit(run.kept);
 }
 
 inline int Popcount(unsigned bits) { return __builtin_popcount(bits); }
@@ -82,8 +86,6 @@ inline Rows Transpose(const Rows& glyph)
     return transposed;
 }
 
-
-
 // The background pixels of a line between its first and last ink pixel, as
 // plain bits (a run of them is a gap).
 inline unsigned Interior(unsigned line)
@@ -98,6 +100,21 @@ inline unsigned Interior(unsigned line)
 
 // The lowest bit of every run of set bits.
 inline unsigned RunStarts(unsigned bits) { return bits & ~(bits << 1); }
+
+// Syllables whose glyph another one of glyphs has.
+int CountShared(const std::vector<Rows>& glyphs);
+
+// The lost strokes and fused gaps of a glyph (transposed: its columns as
+// rows) reduced by a plan to out, added to figures as Figures defines them.
+class StrokeCounter {
+public:
+    explicit StrokeCounter(const Plan& plan);
+    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const;
+
+private:
+    std::array<int, CellSide> rowImages_;
+    std::array<int, CellSide> columnImages_;
+};
 
 } // namespace hangul::lines
 

@@ -19,7 +19,6 @@ using namespace lines;
 
 namespace {
 
-
 // Of the gaps of a reduced line m, those with a background pixel in its
 // output line o: adding each gap's lowest bit to the gap's pixels that are
 // ink in o carries out of the gap exactly when all of them are.

@@ -624,7 +624,7 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
           "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
-          "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
+          "       hanfont reduce FONT WxH -o OUT [--method auto|merge|decimate] [--report]\n"
           "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
           "       hanfont --help | --version\n";
     struct Case {
