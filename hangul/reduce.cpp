@@ -55,6 +55,13 @@ Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method
     if (method == Method::Decimate) {
         return reduction;
     }
+    if (IsFullSize(size)) {
+        // Every method keeps every row and column: nothing to search.
+        reduction.merge = reduction.decimation;
+        reduction.merge->plan.method = Method::Merge;
+        reduction.plan.method = method;
+        return reduction;
+    }
     reduction.merge = outcome(syllables.SearchMerge(size).plan);
     const int mostShared = reduction.decimation.figures.sharedGlyphs;
     reduction.fellBack = reduction.merge->figures.sharedGlyphs > mostShared;
