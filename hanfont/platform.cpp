@@ -11,9 +11,9 @@
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
 
 namespace hanfont {
 
@@ -92,5 +92,15 @@ bool SameFile(const std::string& first, const std::string& second)
 void PrepareStandardStreams() { }
 
 #endif
+
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    const auto type = status.st_mode & S_IFMT;
+    return type != S_IFREG && type != S_IFDIR;
+}
 
 } // namespace hanfont
