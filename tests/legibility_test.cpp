@@ -15,19 +15,23 @@
 #include "hangul/legibility.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
+#include "support_reduce.hpp"
 
+using testsupport::Bold;
 using testsupport::Bytes;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Lines;
+using testsupport::Pixpare;
 using testsupport::ReadFile;
+using testsupport::ReduceBySources;
 using testsupport::RunProgram;
+using testsupport::Sample;
 using testsupport::ScratchDir;
+using testsupport::SharedGlyphs;
 using testsupport::WriteFile;
 
 namespace {
-
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 
 // A glyph drawn from '#' rows, its top left at (top, left).
 hangul::Rows Draw(const std::vector<std::string>& rows, int top = 0, int left = 0)
@@ -170,16 +174,6 @@ TEST(CellShapes, ACounterThatCloses)
     }
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // "0-1:1 2 3-4" as the source indices each output index ORs.
 std::vector<std::vector<int>> ParseSources(const std::string& text)
 {
@@ -204,45 +198,6 @@ std::vector<std::vector<int>> ParseSources(const std::string& text)
     return sources;
 }
 
-hangul::Font ReduceBySources(
-    const hangul::Font& font, const std::vector<std::vector<int>>& rows, const std::vector<std::vector<int>>& columns)
-{
-    hangul::Font out;
-    out.size = {static_cast<int>(columns.size()), static_cast<int>(rows.size())};
-    for (std::size_t c = 0; c < font.cells.size(); ++c) {
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            for (std::size_t x = 0; x < columns.size(); ++x) {
-                bool ink = false;
-                for (int r : rows[y]) {
-                    for (int k : columns[x]) {
-                        ink = ink || (font.cells[c][static_cast<std::size_t>(r)] & (0x8000 >> k)) != 0;
-                    }
-                }
-                if (ink) {
-                    out.cells[c][y] = static_cast<std::uint16_t>(out.cells[c][y] | 0x8000 >> x);
-                }
-            }
-        }
-    }
-    return out;
-}
-
-int SharedGlyphs(const hangul::Font& font)
-{
-    std::vector<hangul::Rows> glyphs;
-    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-        glyphs.push_back(hangul::GlyphOf(font, cp));
-    }
-    std::sort(glyphs.begin(), glyphs.end());
-    int shared = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const bool before = i > 0 && glyphs[i - 1] == glyphs[i];
-        const bool after = i + 1 < glyphs.size() && glyphs[i + 1] == glyphs[i];
-        shared += before || after ? 1 : 0;
-    }
-    return shared;
-}
-
 class AutoTest : public ::testing::Test {
 protected:
     ScratchDir dir;
@@ -252,13 +207,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(RunProgram(Glyrelay, {Sample, sample}).status, 0);
-        hangul::Font font = hangul::LoadFont(sample, std::nullopt);
-        for (auto& cell : font.cells) {
-            for (auto& row : cell) {
-                row = static_cast<std::uint16_t>(row | row >> 1);
-            }
-        }
-        const auto bytes = hangul::EncodeCells(font);
+        const auto bytes = hangul::EncodeCells(Bold(hangul::LoadFont(sample, std::nullopt)));
         WriteFile(bold, Bytes(bytes.begin(), bytes.end()));
     }
 

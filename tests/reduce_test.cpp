@@ -15,20 +15,24 @@
 #include "hangul/reduce.hpp"
 #include "support.hpp"
 #include "support_png.hpp"
+#include "support_reduce.hpp"
 
+using testsupport::Bold;
 using testsupport::Bytes;
+using testsupport::Glyrelay;
+using testsupport::Hanfont;
+using testsupport::Lines;
+using testsupport::Pixpare;
 using testsupport::ReadFile;
+using testsupport::ReduceBySources;
 using testsupport::RunProgram;
+using testsupport::Sample;
 using testsupport::ScratchDir;
+using testsupport::SharedGlyphs;
 using testsupport::TryHelp;
 using testsupport::WriteFile;
 
 namespace {
-
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 
 std::string Name(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -36,17 +40,6 @@ void Save(const std::string& path, const hangul::Font& font)
 {
     const auto bytes = hangul::EncodeCells(font);
     WriteFile(path, Bytes(bytes.begin(), bytes.end()));
-}
-
-// The sample made bold: every cell ORed with itself one column to the right.
-hangul::Font Bold(hangul::Font font)
-{
-    for (auto& cell : font.cells) {
-        for (auto& row : cell) {
-            row = static_cast<std::uint16_t>(row | row >> 1);
-        }
-    }
-    return font;
 }
 
 hangul::Font RandomFont(unsigned seed)
@@ -79,23 +72,6 @@ hangul::Font Fixture()
     return font;
 }
 
-// Syllables whose composed glyph equals another's, counted here.
-int SharedGlyphs(const hangul::Font& font)
-{
-    std::vector<hangul::Rows> glyphs;
-    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-        glyphs.push_back(hangul::GlyphOf(font, cp));
-    }
-    std::sort(glyphs.begin(), glyphs.end());
-    int shared = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const bool before = i > 0 && glyphs[i - 1] == glyphs[i];
-        const bool after = i + 1 < glyphs.size() && glyphs[i + 1] == glyphs[i];
-        shared += before || after ? 1 : 0;
-    }
-    return shared;
-}
-
 // "0-1 2 3-4" as spans.
 hangul::Runs ParseRuns(const std::string& text)
 {
@@ -109,37 +85,20 @@ hangul::Runs ParseRuns(const std::string& text)
     return runs;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Each output pixel the OR of its runs' source pixels, worked out here.
+// Each output pixel the OR of its runs' source pixels.
 hangul::Font MergeByRuns(const hangul::Font& font, const hangul::Runs& rows, const hangul::Runs& columns)
 {
-    hangul::Font out;
-    out.size = {static_cast<int>(columns.size()), static_cast<int>(rows.size())};
-    for (std::size_t c = 0; c < font.cells.size(); ++c) {
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            for (std::size_t x = 0; x < columns.size(); ++x) {
-                bool ink = false;
-                for (int r = rows[y].first; r <= rows[y].last; ++r) {
-                    for (int k = columns[x].first; k <= columns[x].last; ++k) {
-                        ink = ink || (font.cells[c][static_cast<std::size_t>(r)] & (0x8000 >> k)) != 0;
-                    }
-                }
-                if (ink) {
-                    out.cells[c][y] = static_cast<std::uint16_t>(out.cells[c][y] | 0x8000 >> x);
-                }
+    const auto sources = [](const hangul::Runs& runs) {
+        std::vector<std::vector<int>> indices;
+        for (const hangul::Span& run : runs) {
+            indices.emplace_back();
+            for (int i = run.first; i <= run.last; ++i) {
+                indices.back().push_back(i);
             }
         }
-    }
-    return out;
+        return indices;
+    };
+    return ReduceBySources(font, sources(rows), sources(columns));
 }
 
 class ReduceTest : public ::testing::Test {
@@ -270,6 +229,14 @@ TEST_F(ReduceTest, FixtureReportsWorkedOutByHand)
         std::vector<std::string> args;
         std::string report;
     };
+    const std::string merged
+        = "rows: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
+          "columns: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
+          "shared glyphs: 11172 of 11172 syllables (decimation: 11172)\n"
+          "strokes: 0 fused gaps, 0 lost strokes (decimation: 22344 fused gaps, 67032 lost strokes)\n"
+          "cells: 0 closed counters, 0 fused strokes (decimation: 0 closed counters, 320 fused "
+          "strokes)\n"
+          "close pairs: 0 (merge 0, decimation 0)\n";
     const std::vector<Case> cases = {
         {{"--method", "decimate"},
             "rows: kept 1 2 3 5 6 7 9 10 11 13 14 15\n"
@@ -278,20 +245,8 @@ TEST_F(ReduceTest, FixtureReportsWorkedOutByHand)
             "strokes: 22344 fused gaps, 67032 lost strokes\n"
             "cells: 0 closed counters, 320 fused strokes\n"
             "close pairs: 0\n"},
-        {{"--method", "merge"},
-            "rows: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "columns: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "shared glyphs: 11172 of 11172 syllables (decimation: 11172)\n"
-            "strokes: 0 fused gaps, 0 lost strokes (decimation: 22344 fused gaps, 67032 lost strokes)\n"
-            "cells: 0 closed counters, 0 fused strokes (decimation: 0 closed counters, 320 fused strokes)\n"
-            "close pairs: 0 (merge 0, decimation 0)\n"},
-        {{},
-            "rows: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "columns: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "shared glyphs: 11172 of 11172 syllables (decimation: 11172)\n"
-            "strokes: 0 fused gaps, 0 lost strokes (decimation: 22344 fused gaps, 67032 lost strokes)\n"
-            "cells: 0 closed counters, 0 fused strokes (decimation: 0 closed counters, 320 fused strokes)\n"
-            "close pairs: 0 (merge 0, decimation 0)\n"},
+        {{"--method", "merge"}, merged},
+        {{}, merged},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"reduce", fixture, "12x12", "-o", out, "--report"};
@@ -334,8 +289,8 @@ TEST_F(ReduceTest, SizesMarksWhereMergeDecimates)
     Save(random, RandomFont(16));
     const auto table = Lines(RunProgram(Hanfont, {"sizes", random, "7x9", "12x12"}).out);
     for (const std::string& size : {std::string("7x9"), std::string("12x12")}) {
-        const auto report = RunProgram(
-            Hanfont, {"reduce", random, size, "-o", dir.Path("out.fnt"), "--report", "--method", "merge"});
+        const auto report
+            = RunProgram(Hanfont, {"reduce", random, size, "-o", dir.Path("out.fnt"), "--report", "--method", "merge"});
         const bool fellBack = report.out.rfind("merge: the best runs found", 0) == 0;
         const auto row = std::find_if(
             table.begin(), table.end(), [&size](const std::string& line) { return line.rfind(size + " ", 0) == 0; });
