@@ -29,6 +29,50 @@ int SurvivingGaps(unsigned m, unsigned o)
     return Popcount(starts) - Popcount(((gaps & o) + starts) & ~gaps);
 }
 
+// For rows first to last of each syllable (mapped holds its 16 rows, each
+// through the fixed runs): ors[s] becomes previous[s] (the OR of rows first
+// to last - 1, or none) ORed with row last; returns the gaps of those rows
+// that survive in their OR.
+[[gnu::always_inline]] inline long OrInterval(
+    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    long surviving = 0;
+    for (std::size_t s = 0; s < syllables; ++s) {
+        const Line* rows = mapped + s * CellSide;
+        ors[s] = static_cast<Line>((previous == nullptr ? 0 : previous[s]) | rows[last]);
+        for (int r = first; r <= last; ++r) {
+            surviving += SurvivingGaps(rows[r], ors[s]);
+        }
+    }
+    return surviving;
+}
+
+// The same loop built twice, the population counts as one instruction where
+// the processor has it, chosen when the program runs.
+long OrIntervalPlain(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return OrInterval(mapped, previous, ors, syllables, first, last);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("popcnt")]] long OrIntervalPopcnt(
+    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return OrInterval(mapped, previous, ors, syllables, first, last);
+}
+
+// Static initializers may run before the runtime's own reads the processor.
+bool HasPopcnt()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}
+
+const auto OrIntervalHere = HasPopcnt() ? OrIntervalPopcnt : OrIntervalPlain;
+#else
+const auto OrIntervalHere = OrIntervalPlain;
+#endif
+
 struct Score {
     int shared = INT_MAX;
     long fused = 0;
@@ -136,15 +180,9 @@ public:
                 gaps += gapsOfRow[static_cast<std::size_t>(last)];
                 auto& ors = ors_[Interval(first, last)];
                 ors.resize(syllables_);
-                long surviving = 0;
-                for (std::size_t s = 0; s < syllables_; ++s) {
-                    const Line previous = last == first ? 0 : ors_[Interval(first, last - 1)][s];
-                    ors[s] = static_cast<Line>(previous | Mapped(s, last));
-                    for (int r = first; r <= last; ++r) {
-                        surviving += SurvivingGaps(Mapped(s, r), ors[s]);
-                    }
-                }
-                along_[Interval(first, last)] = gaps - surviving;
+                const Line* previous = last == first ? nullptr : ors_[Interval(first, last - 1)].data();
+                along_[Interval(first, last)]
+                    = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
             }
         }
         CountAcross(across, fixed);
@@ -231,8 +269,10 @@ private:
         }
         const unsigned threads = std::max(1U, std::min(MostThreads, WorkerCount()));
         std::vector<Walker> walkers(threads, Walker(*this));
+        std::atomic<int> fewestSeen {tried.shared};
         for (Walker& walker : walkers) {
             walker.best = tried;
+            walker.fewestSeen = &fewestSeen;
         }
         std::atomic<std::size_t> next {0};
         auto work = [&](Walker& walker) {
@@ -334,23 +374,34 @@ private:
             return static_cast<int>(kept);
         }
 
-        // The glyphs that stay shared however the undecided rows are run:
-        // those still equal with every undecided row apart.
-        int Unavoidable(int depth, unsigned covered)
+        // Whether more than bound glyphs stay shared however the undecided
+        // rows are run: those still equal with every undecided row apart.
+        // Splitting stops as soon as no more than bound are left.
+        bool MoreUnavoidable(int depth, unsigned covered, int bound)
         {
             const auto d = static_cast<std::size_t>(depth);
             int size = sizes[d];
-            std::copy(members[d].begin(), members[d].begin() + size, scratchIds[0].begin());
-            std::copy(groups[d].begin(), groups[d].begin() + size, scratch[0].begin());
-            std::size_t from = 0;
-            for (int r = 0; r < CellSide && size > 0; ++r) {
+            const std::vector<int>* ids = &members[d];
+            const std::vector<int>* in = &groups[d];
+            std::size_t to = 0;
+            for (int r = 0; r < CellSide && size > bound; ++r) {
                 if ((covered & 1U << r) == 0) {
-                    size = Split(scratchIds[from], scratch[from], size, search.ors_[Interval(r, r)],
-                        scratchIds[1 - from], scratch[1 - from]);
-                    from = 1 - from;
+                    size = Split(*ids, *in, size, search.ors_[Interval(r, r)], scratchIds[to], scratch[to]);
+                    ids = &scratchIds[to];
+                    in = &scratch[to];
+                    to = 1 - to;
                 }
             }
-            return size;
+            return size > bound;
+        }
+
+        // The fewest shared glyphs seen by this walk or any other: a
+        // candidate sharing more can never be the best, whatever the order
+        // the threads find them in.
+        int Bound() const
+        {
+            return fewestSeen == nullptr ? best.shared
+                                         : std::min(best.shared, fewestSeen->load(std::memory_order_relaxed));
         }
 
         void Descend(int depth, unsigned covered)
@@ -360,7 +411,7 @@ private:
                 Consider(sizes[static_cast<std::size_t>(depth)]);
                 return;
             }
-            if (depth <= BoundedDepth && Unavoidable(depth, covered) > best.shared) {
+            if (depth <= BoundedDepth && MoreUnavoidable(depth, covered, Bound())) {
                 return;
             }
             for (const Choice& choice : search.Choices(covered, left)) {
@@ -372,7 +423,7 @@ private:
 
         void Consider(int shared)
         {
-            if (shared > best.shared) {
+            if (shared > Bound()) {
                 return;
             }
             Runs runs(path.begin(), path.begin() + search.count_);
@@ -381,6 +432,10 @@ private:
             score.shared = shared;
             if (Better(score, best)) {
                 best = std::move(score);
+            }
+            if (fewestSeen != nullptr) {
+                int seen = fewestSeen->load(std::memory_order_relaxed);
+                while (shared < seen && !fewestSeen->compare_exchange_weak(seen, shared, std::memory_order_relaxed)) { }
             }
         }
 
@@ -404,6 +459,7 @@ private:
         std::array<std::vector<int>, 2> scratch;
         std::array<Span, CellSide> path {};
         Score best;
+        std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
     };
 
     static std::size_t Interval(int first, int last) { return static_cast<std::size_t>(first * CellSide + last); }
