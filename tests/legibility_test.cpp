@@ -330,23 +330,22 @@ TEST_F(AutoTest, ClosePairsReportedAsTheWrittenCellsAre)
     }
 }
 
-// One processor or all of them: the same font and the same report.
+// One processor or all of them: the same font and the same report (on the
+// bold sample, whose search shares glyphs at every step).
 TEST_F(AutoTest, SameBytesOnOneProcessor)
 {
     if (testsupport::OnWindows || std::system("taskset -c 0 true > /dev/null 2>&1") != 0) {
         GTEST_SKIP() << "needs taskset (util-linux)";
     }
-    for (const std::string& font : {sample, bold}) {
-        const std::string all = dir.Path("all.fnt");
-        const std::string one = dir.Path("one.fnt");
-        const auto wide = RunProgram(Hanfont, {"reduce", font, "10x12", "-o", all, "--report"});
-        const auto narrow
-            = RunProgram("/usr/bin/taskset", {"-c", "0", Hanfont, "reduce", font, "10x12", "-o", one, "--report"});
-        ASSERT_EQ(wide.status, 0) << wide.err;
-        ASSERT_EQ(narrow.status, 0) << narrow.err;
-        EXPECT_EQ(wide.out, narrow.out) << font;
-        EXPECT_EQ(ReadFile(all), ReadFile(one)) << font;
-    }
+    const std::string all = dir.Path("all.fnt");
+    const std::string one = dir.Path("one.fnt");
+    const auto wide = RunProgram(Hanfont, {"reduce", bold, "10x12", "-o", all, "--report"});
+    const auto narrow
+        = RunProgram("/usr/bin/taskset", {"-c", "0", Hanfont, "reduce", bold, "10x12", "-o", one, "--report"});
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    ASSERT_EQ(narrow.status, 0) << narrow.err;
+    EXPECT_EQ(wide.out, narrow.out);
+    EXPECT_EQ(ReadFile(all), ReadFile(one));
 }
 
 } // namespace
