@@ -156,6 +156,8 @@ std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t
 //   whether some row run lies inside the background, in the fixed column
 //   run's OR, of the gap: counted once per such background pattern.
 class AxisSearch {
+    struct Walker;
+
 public:
     AxisSearch(const std::vector<Rows>& lines, const std::vector<Rows>& across, const Runs& fixed, int count)
         : count_(count)
@@ -200,22 +202,35 @@ public:
         Runs runs;
         Enumerate(0, runs, candidates);
         std::sort(candidates.begin(), candidates.end(), Better);
-        Walker walker(*this);
+        std::vector<Walker> walkers(std::max(1U, std::min(MostThreads, WorkerCount())), Walker(*this));
         Runs apart;
         for (int r = 0; r < CellSide; ++r) {
             apart.push_back({r, r});
         }
-        const int fewest = walker.Shared(apart);
+        const int fewest = walkers[0].Shared(apart);
         Score tried = Unshared(current);
-        tried.shared = walker.Shared(current);
-        for (std::size_t i = 0; i < std::min(candidates.size(), TriesBeforeWalking); ++i) {
-            candidates[i].shared = walker.Shared(candidates[i].runs);
-            if (candidates[i].shared == fewest) {
-                return candidates[i];
+        tried.shared = walkers[0].Shared(current);
+        // The tries over the threads: a try after the first that shares as
+        // few as all rows apart is left undone; that first is the same
+        // whatever the threads did, since every try before it was done.
+        const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
+        std::atomic<std::size_t> firstFewest {tries};
+        OnWalkers(walkers, tries, [&](Walker& walker, std::size_t i) {
+            if (i > firstFewest.load(std::memory_order_relaxed)) {
+                return;
             }
+            candidates[i].shared = walker.Shared(candidates[i].runs);
+            std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+            while (candidates[i].shared == fewest && i < seen
+                && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+        });
+        if (firstFewest < tries) {
+            return candidates[firstFewest];
+        }
+        for (std::size_t i = 0; i < tries; ++i) {
             tried = Better(candidates[i], tried) ? candidates[i] : tried;
         }
-        return Walk(tried);
+        return Walk(tried, walkers);
     }
 
 private:
@@ -254,7 +269,27 @@ private:
     // Walks all candidates; a subtree goes when even its unavoidable
     // shared glyphs are more than those of the best candidate so far,
     // starting from the best one tried.
-    Score Walk(const Score& tried) const
+    // job(walker, i) for every i below count, shared out over the walkers,
+    // one thread each.
+    template <typename Job> static void OnWalkers(std::vector<Walker>& walkers, std::size_t count, const Job& job)
+    {
+        std::atomic<std::size_t> next {0};
+        const auto work = [&](Walker& walker) {
+            for (std::size_t i; (i = next++) < count;) {
+                job(walker, i);
+            }
+        };
+        std::vector<std::thread> running;
+        for (std::size_t t = 1; t < walkers.size(); ++t) {
+            running.emplace_back(work, std::ref(walkers[t]));
+        }
+        work(walkers[0]);
+        for (std::thread& thread : running) {
+            thread.join();
+        }
+    }
+
+    Score Walk(const Score& tried, std::vector<Walker>& walkers) const
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -267,27 +302,12 @@ private:
                 tasks.push_back({first, second});
             }
         }
-        const unsigned threads = std::max(1U, std::min(MostThreads, WorkerCount()));
-        std::vector<Walker> walkers(threads, Walker(*this));
         std::atomic<int> fewestSeen {tried.shared};
         for (Walker& walker : walkers) {
             walker.best = tried;
             walker.fewestSeen = &fewestSeen;
         }
-        std::atomic<std::size_t> next {0};
-        auto work = [&](Walker& walker) {
-            for (std::size_t t; (t = next++) < tasks.size();) {
-                walker.Run(tasks[t]);
-            }
-        };
-        std::vector<std::thread> running;
-        for (unsigned t = 1; t < threads; ++t) {
-            running.emplace_back(work, std::ref(walkers[t]));
-        }
-        work(walkers[0]);
-        for (std::thread& thread : running) {
-            thread.join();
-        }
+        OnWalkers(walkers, tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
         const Score* best = &walkers[0].best;
         for (const Walker& walker : walkers) {
             best = Better(walker.best, *best) ? &walker.best : best;
