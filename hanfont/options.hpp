@@ -26,7 +26,26 @@ enum class FontFormat { Full, Iyagi, Reduced };
 constexpr int LargestScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
-enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name };
+enum class Option {
+    Size,
+    Latin,
+    Scale,
+    Ascii,
+    Width,
+    Output,
+    Family,
+    Copyright,
+    To,
+    Report,
+    Method,
+    Text,
+    Name,
+    Face,
+    PixelSize,
+    Weights,
+    Worst,
+    WorstPng
+};
 
 struct Request {
     const Command* command = nullptr;
@@ -35,6 +54,7 @@ struct Request {
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
     bool ascii = false;
+    std::optional<int> width; // text: the columns it wraps at in the terminal
     std::string output;
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE
@@ -45,6 +65,11 @@ struct Request {
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
     std::optional<std::string> shown; // sizes --text
+    std::optional<int> face; // of a font collection, for the font FreeType reads
+    std::optional<int> pixelSize; // of a scalable font, or a bitmap font's strike
+    std::string weights; // derive: a file of syllable weights, or empty
+    std::optional<int> worst; // derive: how many of the worst syllables to list
+    std::string worstPng; // derive: where to draw them, or empty
     std::vector<std::string> inputs; // every file the command reads: operands and options
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,80 +24,6 @@ const std::vector<CellSize> DefaultSizes {{16, 16}, {14, 14}, {12, 12}, {10, 12}
 const char* const Pangram = "다람쥐 헌 쳇바퀴에 타고파";
 constexpr int PngScale = 4;
 
-// The labels' own letters, 5 pixels high, so the picture needs no font.
-struct LabelGlyph {
-    char name;
-    std::array<const char*, 5> rows;
-};
-constexpr int LabelHeight = 5;
-
-const std::array<LabelGlyph, 23> LabelGlyphs {{
-    {'0', {"###", "#.#", "#.#", "#.#", "###"}},
-    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'2', {"###", "..#", "###", "#..", "###"}},
-    {'3', {"###", "..#", "###", "..#", "###"}},
-    {'4', {"#.#", "#.#", "###", "..#", "..#"}},
-    {'5', {"###", "#..", "###", "..#", "###"}},
-    {'6', {"###", "#..", "###", "#.#", "###"}},
-    {'7', {"###", "..#", "..#", "..#", "..#"}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}},
-    {'9', {"###", "#.#", "###", "..#", "###"}},
-    {'x', {"...", "#.#", ".#.", "#.#", "..."}},
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
-    {'C', {".##", "#..", "#..", "#..", ".##"}},
-    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
-    {'E', {"###", "#..", "##.", "#..", "###"}},
-    {'G', {".##", "#..", "#.#", "#.#", ".##"}},
-    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
-    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},
-    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
-    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
-}};
-
-const LabelGlyph& LabelGlyphOf(char name)
-{
-    return *std::find_if(
-        LabelGlyphs.begin(), LabelGlyphs.end(), [name](const LabelGlyph& glyph) { return glyph.name == name; });
-}
-
-int Width(const LabelGlyph& glyph) { return static_cast<int>(std::string(glyph.rows[0]).size()); }
-
-// In label pixels: the glyphs one pixel apart.
-int LabelWidth(const std::string& text)
-{
-    int width = 0;
-    for (char name : text) {
-        width += Width(LabelGlyphOf(name)) + 1;
-    }
-    return std::max(0, width - 1);
-}
-
-void DrawSquare(Canvas& picture, int x, int y, int side)
-{
-    for (int dy = 0; dy < side; ++dy) {
-        for (int dx = 0; dx < side; ++dx) {
-            picture.Set(x + dx, y + dy, Pixel::Ink);
-        }
-    }
-}
-
-void DrawLabel(Canvas& picture, const std::string& text, int x, int y, int scale)
-{
-    for (char name : text) {
-        const LabelGlyph& glyph = LabelGlyphOf(name);
-        for (int r = 0; r < LabelHeight; ++r) {
-            for (int c = 0; c < Width(glyph); ++c) {
-                if (glyph.rows[static_cast<std::size_t>(r)][c] == '#') {
-                    DrawSquare(picture, x + c * scale, y + r * scale, scale);
-                }
-            }
-        }
-        x += (Width(glyph) + 1) * scale;
-    }
-}
-
 struct SizeResult {
     CellSize size;
     hangul::Reduction reduction; // auto's, holding merge's and decimation's too
@@ -109,48 +36,160 @@ struct SizeResult {
 // between the parts; a heading row of label height; then a row a size,
 // as high as the larger of its text and a label; in each row the size's
 // label and the text decimated, merged and by auto, each column as wide as
-// its widest part.
+// its widest part. It is drawn a line of text at a time, so its memory
+// follows one line, not its area; its size is known before the fonts are.
+// Sizes are in 64 bits: the text and the list of sizes are bounded by the
+// command line, so no sum of them comes near 2^64.
 constexpr int Gap = 2;
-const std::array<std::string, 3> Headings {"DECIMATE", "MERGE", "AUTO"};
+constexpr std::size_t Methods = 3;
+const std::array<std::string, Methods> Headings {"DECIMATE", "MERGE", "AUTO"};
 
-Canvas SizesPicture(
-    const hangul::Font& font, const std::vector<SizeResult>& results, const std::string& text, int scale)
-{
-    std::vector<std::array<Picture, Headings.size()>> texts;
-    int labels = 0;
-    int textWidth = 0;
-    int rowsHeight = 0;
-    for (const SizeResult& result : results) {
-        const auto draw = [&](const hangul::Plan& plan) {
-            return TextPicture(hangul::Typeface(hangul::Apply(font, plan)), text, scale);
-        };
-        texts.push_back(
-            {draw(result.reduction.decimation.plan), draw(result.Merged().plan), draw(result.reduction.plan)});
-        labels = std::max(labels, LabelWidth(hangul::SizeName(result.size)));
-        textWidth = std::max(textWidth, static_cast<int>(texts.back()[0].Width()));
-        rowsHeight += std::max(static_cast<int>(texts.back()[0].Height()), LabelHeight * scale) + Gap * scale;
-    }
-    const int labelX = Gap * scale;
-    std::array<int, Headings.size()> columnX {};
-    int x = labelX + (labels + Gap) * scale;
-    for (std::size_t m = 0; m < Headings.size(); ++m) {
-        columnX[m] = x;
-        x += std::max(textWidth, LabelWidth(Headings[m]) * scale) + Gap * scale;
-    }
-    Canvas picture(x, (Gap + LabelHeight + Gap) * scale + rowsHeight, Pixel::Unused);
-    for (std::size_t m = 0; m < Headings.size(); ++m) {
-        DrawLabel(picture, Headings[m], columnX[m], Gap * scale, scale);
-    }
-    int y = (Gap + LabelHeight + Gap) * scale;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        DrawLabel(picture, hangul::SizeName(results[i].size), labelX, y, scale);
-        for (std::size_t m = 0; m < Headings.size(); ++m) {
-            picture.Paste(texts[i][m], columnX[m], y);
+class SizesDrawing final : public Drawing {
+public:
+    SizesDrawing(const std::vector<CellSize>& sizes, const std::string& text, int scale)
+        : sizes_(sizes)
+        , scale_(static_cast<std::uint64_t>(scale))
+    {
+        lines_.emplace_back();
+        for (char32_t ch : hangul::DecodeUtf8(text)) {
+            if (ch == U'\n') {
+                lines_.emplace_back();
+            } else {
+                lines_.back() += ch;
+            }
         }
-        y += std::max(static_cast<int>(texts[i][0].Height()), LabelHeight * scale) + Gap * scale;
+        std::uint64_t labels = 0;
+        std::uint64_t textWidth = 0;
+        std::uint64_t rowsHeight = 0;
+        for (const CellSize& size : sizes_) {
+            const hangul::Typeface blank {hangul::Font {size, {}}};
+            std::uint64_t widest = 0;
+            for (const std::u32string& line : lines_) {
+                std::uint64_t width = 0;
+                for (char32_t ch : line) {
+                    width += static_cast<std::uint64_t>(blank.WidthOf(ch));
+                }
+                widest = std::max(widest, width * scale_);
+            }
+            textWidths_.push_back(widest);
+            labels = std::max(labels, Pixels(LabelWidth(hangul::SizeName(size))));
+            textWidth = std::max(textWidth, widest);
+            rowsHeight += RowHeight(size) + Pixels(Gap);
+        }
+        std::uint64_t x = Pixels(Gap) + labels + Pixels(Gap);
+        for (std::size_t m = 0; m < Methods; ++m) {
+            columnX_[m] = x;
+            columnWidth_[m] = std::max(textWidth, Pixels(LabelWidth(Headings[m])));
+            x += columnWidth_[m] + Pixels(Gap);
+        }
+        width_ = x;
+        height_ = Pixels(Gap + LabelHeight + Gap) + rowsHeight;
     }
-    return picture;
-}
+
+    // The decimated, merged and auto font of each size, in the sizes' order.
+    void SetFonts(std::vector<std::array<hangul::Typeface, Methods>> fonts) { fonts_ = std::move(fonts); }
+
+    std::uint64_t Width() const override { return width_; }
+    std::uint64_t Height() const override { return height_; }
+    int BitsPerPixel() const override { return 2; }
+    int LargestScale() const override { return static_cast<int>(scale_); }
+
+    void Draw(const RowSink& sink) const override
+    {
+        BandStream stream(width_, BitsPerPixel(), sink);
+        Picture heading;
+        Gaps(heading);
+        heading.StartBand(LabelHeight, static_cast<int>(scale_));
+        std::uint64_t x = 0;
+        for (std::size_t m = 0; m < Methods; ++m) {
+            heading.AddFill(Pixel::Unused, columnX_[m] - x);
+            AddLabel(heading, Headings[m], 0);
+            x = columnX_[m] + Pixels(LabelWidth(Headings[m]));
+        }
+        heading.AddFill(Pixel::Unused, width_ - x);
+        Gaps(heading);
+        stream.Draw(heading);
+        for (std::size_t i = 0; i < sizes_.size(); ++i) {
+            const CellSize& size = sizes_[i];
+            const std::string name = hangul::SizeName(size);
+            const std::uint64_t labelWidth = Pixels(LabelWidth(name));
+            int labelRow = 0;
+            for (const std::u32string& line : lines_) {
+                Picture band;
+                band.StartBand(size.height, static_cast<int>(scale_));
+                band.AddFill(Pixel::Unused, Pixels(Gap));
+                if (labelRow < LabelHeight) {
+                    AddLabel(band, name, labelRow);
+                } else {
+                    band.AddFill(Pixel::Unused, labelWidth);
+                }
+                labelRow += size.height;
+                band.AddFill(Pixel::Unused, columnX_[0] - Pixels(Gap) - labelWidth);
+                for (std::size_t m = 0; m < Methods; ++m) {
+                    AddLine(band, fonts_[i][m], line, textWidths_[i], columnWidth_[m]);
+                }
+                stream.Draw(band);
+            }
+            Picture below;
+            if (labelRow < LabelHeight) {
+                // The label is taller than the text: the rest of it.
+                below.StartBand(LabelHeight - labelRow, static_cast<int>(scale_));
+                below.AddFill(Pixel::Unused, Pixels(Gap));
+                AddLabel(below, name, labelRow);
+                below.AddFill(Pixel::Unused, width_ - Pixels(Gap) - labelWidth);
+            }
+            below.StartBand(Gap, static_cast<int>(scale_));
+            below.AddFill(Pixel::Unused, width_);
+            stream.Draw(below);
+        }
+    }
+
+private:
+    std::uint64_t Pixels(int units) const { return static_cast<std::uint64_t>(units) * scale_; }
+
+    std::uint64_t RowHeight(const CellSize& size) const
+    {
+        return std::max(static_cast<std::uint64_t>(lines_.size()) * Pixels(size.height), Pixels(LabelHeight));
+    }
+
+    void Gaps(Picture& picture) const
+    {
+        picture.StartBand(Gap, static_cast<int>(scale_));
+        picture.AddFill(Pixel::Unused, width_);
+    }
+
+    void AddLabel(Picture& picture, const std::string& text, int firstRow) const
+    {
+        for (const Glyph& glyph : LabelGlyphs(text, firstRow)) {
+            picture.AddGlyph(glyph.rows, glyph.width, Pixel::Unused);
+        }
+    }
+
+    // A line of text on the background as wide as the widest line, then
+    // unused pixels to the end of its column and the gap after it.
+    void AddLine(Picture& picture, const hangul::Typeface& typeface, const std::u32string& line,
+        std::uint64_t textWidth, std::uint64_t columnWidth) const
+    {
+        std::uint64_t drawn = 0;
+        for (char32_t ch : line) {
+            const Glyph glyph = typeface.GlyphOf(ch);
+            picture.AddGlyph(glyph.rows, glyph.width);
+            drawn += Pixels(glyph.width);
+        }
+        picture.AddFill(Pixel::Background, textWidth - drawn);
+        picture.AddFill(Pixel::Unused, columnWidth - textWidth + Pixels(Gap));
+    }
+
+    std::vector<CellSize> sizes_;
+    std::uint64_t scale_;
+    std::vector<std::u32string> lines_;
+    std::vector<std::uint64_t> textWidths_;
+    std::array<std::uint64_t, Methods> columnX_ {};
+    std::array<std::uint64_t, Methods> columnWidth_ {};
+    std::uint64_t width_ = 0;
+    std::uint64_t height_ = 0;
+    std::vector<std::array<hangul::Typeface, Methods>> fonts_;
+};
 
 // One method's columns: shared glyphs (marked), fused gaps, lost strokes and
 // close pairs.
@@ -206,14 +245,29 @@ void RunSizes(const Request& request)
 {
     const hangul::Font font = hangul::LoadFont(request.font, std::nullopt);
     const std::string text = request.shown.value_or(Pangram);
-    hangul::DecodeUtf8(text); // refuses bad text before the long part
+    const std::vector<CellSize>& sizes = request.sizes.empty() ? DefaultSizes : request.sizes;
+    // Bad text and a picture too large are refused before the long part.
+    hangul::DecodeUtf8(text);
+    std::optional<SizesDrawing> drawing;
+    if (!request.output.empty()) {
+        drawing.emplace(sizes, text, request.scale.value_or(PngScale));
+        CheckPngSize(*drawing, request.output);
+    }
     const hangul::Syllables syllables(font);
     std::vector<SizeResult> results;
-    for (const CellSize& size : request.sizes.empty() ? DefaultSizes : request.sizes) {
+    for (const CellSize& size : sizes) {
         results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Auto)});
     }
-    if (!request.output.empty()) {
-        WritePng(CanvasPicture(SizesPicture(font, results, text, request.scale.value_or(PngScale))), request.output);
+    if (drawing) {
+        std::vector<std::array<hangul::Typeface, Methods>> fonts;
+        for (const SizeResult& result : results) {
+            const auto typeface
+                = [&font](const hangul::Plan& plan) { return hangul::Typeface(hangul::Apply(font, plan)); };
+            fonts.push_back({typeface(result.reduction.decimation.plan), typeface(result.Merged().plan),
+                typeface(result.reduction.plan)});
+        }
+        drawing->SetFonts(std::move(fonts));
+        WritePng(*drawing, request.output);
     }
     Print(Table(results));
 }
