@@ -89,7 +89,8 @@ public:
 
     // From start's runs, each run ORed or one of its indices kept, and the
     // borders between runs moved, one run or border at a time while that
-    // lowers AutoCost and shares no more than mostShared glyphs.
+    // lowers AutoCost, shares no more than mostShared glyphs and makes no
+    // pair of cells close that start kept apart.
     Plan SearchAuto(const Plan& start, int mostShared) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "hangul/reduce.hpp"
 #include "hangul/workers.hpp"
@@ -79,15 +81,26 @@ struct Scored {
 // Steepest descent: each step scores every neighbour (over the worker
 // threads, each neighbour in its own slot, so the step is the same however
 // many threads) and takes the cheapest allowed, the first of equals.
+// A pair of cells as a key: its set and jamo.
+std::tuple<int, int, int> Key(const CellPair& pair) { return {pair.set, pair.first, pair.second}; }
+
 Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
 {
     Scored best {plan, LONG_MAX};
+    // No step makes a pair close that the start kept apart: a reader who
+    // told ㅇ from ㅁ should still.
+    std::set<std::tuple<int, int, int>> close;
+    for (const CellPair& pair : syllables.Legible(plan).closePairs) {
+        close.insert(Key(pair));
+    }
     // The shared glyphs, the costly part, only for a candidate that may
     // still beat the best: they add to the cost.
     const auto cost = [&](const Plan& candidate) {
         const Font reduced = Apply(syllables.Source(), candidate);
         const Legibility legibility = syllables.Legible(reduced, candidate);
-        if (AutoCost(legibility, 0) >= best.cost) {
+        const bool newlyClose = std::any_of(legibility.closePairs.begin(), legibility.closePairs.end(),
+            [&close](const CellPair& pair) { return close.count(Key(pair)) == 0; });
+        if (newlyClose || AutoCost(legibility, 0) >= best.cost) {
             return LONG_MAX;
         }
         const int shared = syllables.Shared(reduced);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/layout.hpp"
 #include "hangul/legibility.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
@@ -271,6 +272,27 @@ TEST_F(AutoTest, ItsRunsMakeItsFileAndItSharesNoMoreThanDecimation)
             "shared glyphs: " + std::to_string(shared)
                 + " of 11172 syllables (decimation: " + std::to_string(decimation) + ")")
             << label;
+    }
+}
+
+// The goal for the sample: at 12x12 and 10x12 the ㅇ and ㅁ of
+// 아/마, 이/미, 에/메 and 오/모 differ as shapes in at least 3 pixels.
+TEST_F(AutoTest, SampleKeepsIeungApartFromMieum)
+{
+    for (const hangul::CellSize size : {hangul::CellSize {12, 12}, hangul::CellSize {10, 12}}) {
+        const std::string name = hangul::SizeName(size);
+        const std::string out = dir.Path("auto.fnt");
+        ASSERT_EQ(RunProgram(Hanfont, {"reduce", sample, name, "-o", out}).status, 0);
+        const hangul::Font reduced = hangul::LoadFont(out, size);
+        for (const auto& [withIeung, withMieum] :
+            {std::pair {U'아', U'마'}, {U'이', U'미'}, {U'에', U'메'}, {U'오', U'모'}}) {
+            const int ieung = hangul::CellsOf(*hangul::Decompose(withIeung)).initial;
+            const int mieum = hangul::CellsOf(*hangul::Decompose(withMieum)).initial;
+            EXPECT_GE(hangul::ShapeDistance(reduced.cells[static_cast<std::size_t>(ieung)],
+                          reduced.cells[static_cast<std::size_t>(mieum)]),
+                3)
+                << name << " " << static_cast<unsigned>(withIeung);
+        }
     }
 }
 
