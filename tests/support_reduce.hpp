@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the reduction tests share: the programs and the sample as the build
-// names them, and the counts they recount.
+// What the reduction tests share: the counts they recount and the
+// reductions they work out themselves.
 #ifndef TESTS_SUPPORT_REDUCE_HPP
 #define TESTS_SUPPORT_REDUCE_HPP
 
@@ -10,11 +10,6 @@
 #include "hangul/font.hpp"
 
 namespace testsupport {
-
-inline const std::string Hanfont = HANFONT_PATH;
-inline const std::string Glyrelay = GLYRELAY_PATH;
-inline const std::string Pixpare = PIXPARE_PATH;
-inline const std::string Sample = SAMPLE_FONT;
 
 std::vector<std::string> Lines(const std::string& text);
 
