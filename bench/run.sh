@@ -226,8 +226,25 @@ if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command 
 else
   echo "hanfont c on ATmega328P: skipped (needs avr-gcc, avr-size and simavr)"
 fi
-# The merge search: the median wall time of 5 runs.
-printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" \
-  "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
-printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" \
-  "$(median_seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"
+# The reduction search (auto, the default) on 2 processors: the median wall
+# time of 5 runs on the sample, its bold variant (each cell ORed with itself
+# one column right) and a random font.
+python3 - "$work/sample.fnt" "$work/bold.fnt" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+rows = [int.from_bytes(data[i:i + 2], 'big') for i in range(0, len(data), 2)]
+open(sys.argv[2], 'wb').write(b''.join((r | r >> 1).to_bytes(2, 'big') for r in rows))
+PY
+python3 -c 'import random, sys; random.seed(16); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(11520)))' > "$work/random.fnt"
+two() { taskset -c 0,1 "$@"; }
+# font, then the goals (or aims) for reduce and sizes.
+for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "random aim:0.3 aim:1.5"; do
+  set -- $line
+  font=$1 reduce_goal=$2 sizes_goal=$3 reduce_aim=${4:-} sizes_aim=${5:-}
+  printf '%-34s %8s s   (%s s%s)\n' "reduce $font to 10x12, 2 cores" \
+    "$(median_seconds two "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")" \
+    "$(echo "$reduce_goal" | sed 's/:/: under /')" "${reduce_aim:+; $(echo "$reduce_aim" | sed 's/:/: under /') s}"
+  printf '%-34s %8s s   (%s s%s)\n' "sizes $font, default sizes, 2 cores" \
+    "$(median_seconds two "$build/hanfont/hanfont" sizes "$work/$font.fnt")" \
+    "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
+done

@@ -38,7 +38,10 @@ hangul::Method ParseMethod(const std::string& text)
     if (text == "decimate") {
         return hangul::Method::Decimate;
     }
-    throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
+    if (text == "auto") {
+        return hangul::Method::Auto;
+    }
+    throw CommandLineError("invalid method '" + text + "' (auto, merge or decimate)");
 }
 
 // A whole number from 1 to largest, the value of the option named what.
@@ -129,7 +132,7 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
     {Option::Report, "report", 0, nullptr, "print how well the job went",
         [](Request& r, const std::string&) { r.report = true; }},
-    {Option::Method, "method", 0, "merge|decimate", "how reduce drops pixels",
+    {Option::Method, "method", 0, "auto|merge|decimate", "how reduce drops pixels",
         [](Request& r, const std::string& v) { r.method = ParseMethod(v); }},
     {Option::Text, "text", 0, "TEXT", "the text sizes draws (default a Hangul pangram)",
         [](Request& r, const std::string& v) { r.shown = v; }},
