@@ -39,6 +39,8 @@ void Run(const hanfont::Request& request)
         return hanfont::RunDerive(request);
     case Command::C:
         return hanfont::RunC(request);
+    case Command::Arduino:
+        return hanfont::RunArduino(request);
     case Command::Reduce:
         return hanfont::RunReduce(request);
     case Command::Sizes:

@@ -28,7 +28,7 @@ struct CommandName {
     const char* missing; // what a missing second operand is
 };
 
-constexpr std::array<CommandName, 10> Commands {{
+constexpr std::array<CommandName, 11> Commands {{
     {"sheet", Command::Sheet, 1, 1, ""},
     {"text", Command::Text, 2, 2, "no text given"},
     {"bdf", Command::Bdf, 1, 1, ""},
@@ -37,6 +37,7 @@ constexpr std::array<CommandName, 10> Commands {{
     {"convert", Command::Convert, 1, 1, ""},
     {"derive", Command::Derive, 1, 1, ""},
     {"c", Command::C, 1, 1, ""},
+    {"arduino", Command::Arduino, 1, 1, ""},
     {"reduce", Command::Reduce, 2, 2, "no size given"},
     {"sizes", Command::Sizes, 1, Unbounded, ""},
 }};
@@ -61,6 +62,7 @@ const char* const Usage
       "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
       "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
       "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
+      "       hanfont arduino FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] [--force] -o DIR\n"
       "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
       "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
       "       hanfont --help | --version\n";
@@ -78,6 +80,7 @@ const char* const Help = "\n"
                          "  convert       FONT written in another file format (full-size, IYAGI)\n"
                          "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
                          "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
+                         "  arduino       an Arduino (and PlatformIO) library folder of the C export, with examples\n"
                          "  reduce        a font reduced to WxH (each from 1 to 16) in pixpare's format\n"
                          "  sizes         for each size, how many syllables share a glyph after decimation\n"
                          "                and after merging; with -o, TEXT at each size both ways as a PNG\n"
@@ -94,9 +97,12 @@ const char* const Help = "\n"
                          "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
                          "                decimate: keep rows and columns as pixpare does\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
-                         "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
+                         "  --name NAME   c, arduino: the C identifier the names start with (default: from\n"
+                         "                NAME.c; arduino: from FONT's file name)\n"
+                         "  --force       arduino: write into a folder that is not empty\n"
                          "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
-                         "                otb), a font (import, convert, derive, reduce) or C files (c)\n"
+                         "                otb), a font (import, convert, derive, reduce), C files (c) or a\n"
+                         "                library folder (arduino)\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
@@ -336,18 +342,25 @@ void CheckCombinations(const Request& request)
     if (!font && !request.family.empty()) {
         UsageError("--family names an exported font; it goes with bdf and otb");
     }
-    if (!font && request.command != Command::C && !request.copyright.empty()) {
-        UsageError("--copyright goes with bdf, otb and c");
+    const bool c = request.command == Command::C || request.command == Command::Arduino;
+    if (!font && !c && !request.copyright.empty()) {
+        UsageError("--copyright goes with bdf, otb, c and arduino");
     }
     if (request.command == Command::C && (request.output.empty() || request.scale)) {
         UsageError("c needs -o NAME.c and takes no --scale");
     }
-    if (request.command != Command::C && request.name) {
-        UsageError("--name goes with c");
+    if (request.command == Command::Arduino && (request.output.empty() || request.scale)) {
+        UsageError("arduino needs -o DIR and takes no --scale");
+    }
+    if (!c && request.name) {
+        UsageError("--name goes with c and arduino");
+    }
+    if (request.command != Command::Arduino && request.force) {
+        UsageError("--force goes with arduino");
     }
     const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
-    if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
-        UsageError("--latin goes with sheet, text, bdf, otb and c");
+    if (!font && !drawn && !c && !request.latin.empty()) {
+        UsageError("--latin goes with sheet, text, bdf, otb, c and arduino");
     }
     CheckFontWriting(request);
     if (request.command == Command::Derive) {
@@ -375,7 +388,8 @@ Request ParseArguments(int argc, char* argv[])
         CopyrightOption,
         NameOption,
         MethodOption,
-        TextOption
+        TextOption,
+        ForceOption
     };
     const option options[] = {{"size", required_argument, nullptr, 's'},
         {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
@@ -384,7 +398,8 @@ Request ParseArguments(int argc, char* argv[])
         {"family", required_argument, nullptr, FamilyOption},
         {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
         {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'},
-        {"method", required_argument, nullptr, MethodOption}, {"text", required_argument, nullptr, TextOption}, {}};
+        {"method", required_argument, nullptr, MethodOption}, {"text", required_argument, nullptr, TextOption},
+        {"force", no_argument, nullptr, ForceOption}, {}};
     Request request;
     std::vector<std::string> words;
     opterr = 0;
@@ -420,6 +435,9 @@ Request ParseArguments(int argc, char* argv[])
             break;
         case ReportOption:
             request.report = true;
+            break;
+        case ForceOption:
+            request.force = true;
             break;
         case 'a':
             request.ascii = true;

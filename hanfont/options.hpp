@@ -14,7 +14,7 @@ namespace hanfont {
 
 constexpr const char* Program = "hanfont";
 
-enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C, Reduce, Sizes };
+enum class Command { Sheet, Text, Bdf, Otb, Import, Convert, Derive, C, Arduino, Reduce, Sizes };
 
 // The font file formats of the family.
 enum class FontFormat { Full, Iyagi, Reduced };
@@ -36,7 +36,8 @@ struct Request {
     std::string family; // the exported font's family, empty for one from the file name
     std::optional<FontFormat> to;
     bool report = false;
-    std::optional<std::string> name; // c: the C identifier the exported names start with
+    std::optional<std::string> name; // c, arduino: the C identifier the exported names start with
+    bool force = false; // arduino: write into a folder that is not empty
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
     std::optional<std::string> shown; // sizes --text

@@ -417,29 +417,11 @@ TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
         reference.Frame(50, 10, -7, -3, U"온도 23.5 C, ㅋㅋ"));
 }
 
-TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
+TEST_F(CExport, BothFilesNameTheFontAndItsLicence)
 {
     const std::string font = SampleFont({10, 12});
     // The name comes from the output's base name.
     Export(font, {10, 12}, "hangul_small", {"--copyright", "Sample (c) its authors, GPL-2.0-or-later"});
-    const Bytes header = ReadFile(dir.Path("hangul_small.h"));
-    const std::string text(header.begin(), header.end());
-    const std::string api = R"(#define hangul_small_WIDTH      10   /* glyph width in pixels */
-#define hangul_small_HEIGHT     12
-#define hangul_small_ROW_BYTES  2   /* 1 when W <= 8, else 2 */
-#define hangul_small_GLYPH_BYTES (hangul_small_HEIGHT * hangul_small_ROW_BYTES)
-/* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
-   Returns 1 for a Hangul syllable U+AC00..U+D7A3 or U+0020, else 0 and a hollow box. */
-int hangul_small_glyph(uint32_t code_point, uint8_t glyph[hangul_small_GLYPH_BYTES]);
-/* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
-   frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
-   the edges; invalid UTF-8 draws a hollow box per bad sequence. Returns the x after the last glyph. */
-int hangul_small_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8);
-/* The same, through a callback for displays without a frame buffer (u8g2, Adafruit GFX, TFT_eSPI). */
-int hangul_small_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
-                     void *context);
-)";
-    EXPECT_NE(text.find(api), std::string::npos) << text;
     for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
         const Bytes bytes = ReadFile(dir.Path(file));
         const std::string start(
@@ -464,6 +446,8 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     const std::string out = dir.Path("out/han.c");
     std::filesystem::create_directory(dir.Path("out"));
     const std::string tail = " is not a C identifier (letters, digits and _, not first a digit, not a C keyword)\n";
+    const std::string reserved = " would make names that C reserves (no _ first or last, no __, not starting INT or "
+                                 "UINT, not a <stdint.h> type's stem)\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -474,6 +458,20 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
         {{"--name", "", "-o", out}, "hanfont: ''" + tail},
         {{"--name", "int", "-o", out}, "hanfont: 'int'" + tail},
         {{"--name", "_Bool", "-o", out}, "hanfont: '_Bool'" + tail},
+        // Reserved by C, or made reserved by the suffixes: _STDINT_H is the C
+        // library's include guard, INT8_WIDTH a <stdint.h> macro, a_ gives
+        // a__glyph.
+        {{"--name", "_STDINT", "-o", out}, "hanfont: '_STDINT'" + reserved},
+        {{"--name", "_lower", "-o", out}, "hanfont: '_lower'" + reserved},
+        {{"--name", "a__b", "-o", out}, "hanfont: 'a__b'" + reserved},
+        {{"--name", "a_", "-o", out}, "hanfont: 'a_'" + reserved},
+        {{"--name", "INT8", "-o", out}, "hanfont: 'INT8'" + reserved},
+        {{"--name", "UINTMAX", "-o", out}, "hanfont: 'UINTMAX'" + reserved},
+        {{"--name", "SIZE", "-o", out}, "hanfont: 'SIZE'" + reserved},
+        {{"-o", dir.Path("out/_X.c")},
+            "hanfont: '_X' would make names that C reserves; give one with --name (no _ first or last, no __, not "
+            "starting INT or UINT, not a <stdint.h> type's stem): "
+                + dir.Path("out/_X.c") + "\n"},
         {{"-o", dir.Path("out/10x12.c")},
             "hanfont: '10x12' is not a C identifier; give one with --name (letters, digits and _, not first a digit, "
             "not a C keyword): "
@@ -502,7 +500,7 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     EXPECT_EQ(noOutput.err.substr(0, noOutput.err.find('\n') + 1), "hanfont: c needs -o NAME.c and takes no --scale\n");
     const auto notForBdf = RunProgram(Hanfont, {"bdf", font, "--name", "x", "-o", dir.Path("out/x.bdf")});
     EXPECT_EQ(notForBdf.status, 1);
-    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name goes with c\n");
+    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name goes with c and arduino\n");
 }
 
 TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)

@@ -624,6 +624,7 @@ TEST_F(HanfontTest, Refusals)
           "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
           "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
           "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
+          "       hanfont arduino FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] [--force] -o DIR\n"
           "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
           "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
           "       hanfont --help | --version\n";
@@ -674,7 +675,7 @@ TEST_F(HanfontTest, Refusals)
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
         {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
-            "hanfont: --latin goes with sheet, text, bdf, otb and c\n" + usage},
+            "hanfont: --latin goes with sheet, text, bdf, otb, c and arduino\n" + usage},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
         {{"text", full}, "hanfont: no text given\n" + usage},
