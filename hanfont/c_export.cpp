@@ -309,8 +309,8 @@ std::string FolderOf(const std::string& path)
 
 void RefuseOutputOverInputs(const Request& request, const std::string& output)
 {
-    for (const std::string& input : {request.font, request.latin}) {
-        if (!input.empty() && SameFile(input, output)) {
+    for (const std::string& input : request.inputs) {
+        if (SameFile(input, output)) {
             throw hangul::Failure("output and input are the same file", output);
         }
     }

@@ -26,7 +26,7 @@ CExport MakeCExport(const Request& request, const std::string& defaultName, cons
 // cannot be written, and two runs at once leave the pair of one of them.
 void WriteCPair(const std::string& sourcePath, const std::string& headerPath, const CExport& pair);
 
-// Throws when output is, by device and inode, the font or the Latin font.
+// Throws when output is, by device and inode, any file the command reads.
 void RefuseOutputOverInputs(const Request& request, const std::string& output);
 
 } // namespace hanfont

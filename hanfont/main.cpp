@@ -10,41 +10,13 @@
 
 namespace {
 
-// Replacing the input font by what was made of it would lose the font.
+// Replacing an input by what was made of it would lose it.
 void RefuseOutputOverInput(const hanfont::Request& request)
 {
-    if (!request.output.empty() && hanfont::SameFile(request.font, request.output)) {
-        throw hangul::Failure("output and input are the same file", request.output);
-    }
-}
-
-void Run(const hanfont::Request& request)
-{
-    RefuseOutputOverInput(request);
-    using hanfont::Command;
-    switch (request.command) {
-    case Command::Sheet:
-        return hanfont::RunSheet(request);
-    case Command::Text:
-        return hanfont::RunText(request);
-    case Command::Bdf:
-        return hanfont::RunBdf(request);
-    case Command::Otb:
-        return hanfont::RunOtb(request);
-    case Command::Import:
-        return hanfont::RunImport(request);
-    case Command::Convert:
-        return hanfont::RunConvert(request);
-    case Command::Derive:
-        return hanfont::RunDerive(request);
-    case Command::C:
-        return hanfont::RunC(request);
-    case Command::Arduino:
-        return hanfont::RunArduino(request);
-    case Command::Reduce:
-        return hanfont::RunReduce(request);
-    case Command::Sizes:
-        return hanfont::RunSizes(request);
+    for (const std::string& input : request.inputs) {
+        if (!request.output.empty() && hanfont::SameFile(input, request.output)) {
+            throw hangul::Failure("output and input are the same file", request.output);
+        }
     }
 }
 
@@ -55,7 +27,10 @@ int main(int argc, char* argv[])
     hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
-        Run(request);
+        RefuseOutputOverInput(request);
+        request.command->run(request);
+    } catch (const hanfont::CommandLineError& wrong) {
+        hanfont::RefuseCommandLine(wrong.what(), request.command);
     } catch (const hangul::Failure& failure) {
         if (failure.File().empty()) {
             std::fprintf(stderr, "%s: %s\n", hanfont::Program, failure.what());

@@ -15,9 +15,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
 
 namespace hanfont {
 
@@ -113,5 +113,15 @@ FolderLock::~FolderLock()
 void PrepareStandardStreams() { }
 
 #endif
+
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    const auto type = status.st_mode & S_IFMT;
+    return type != S_IFREG && type != S_IFDIR;
+}
 
 } // namespace hanfont

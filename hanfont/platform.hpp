@@ -22,6 +22,10 @@ bool StandardErrorIsTerminal();
 // same volume and file index), whatever links lead there.
 bool SameFile(const std::string& first, const std::string& second);
 
+// Whether path is something other than a regular file or a folder, such as
+// a device (/dev/stdout, NUL).
+bool IsSpecialFile(const std::string& path);
+
 // While it lives, other processes' FolderLocks of the same folder wait
 // (flock on the folder). Where a folder cannot be locked (on Windows, or a
 // folder that cannot be opened for reading) it does nothing.
