@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,10 @@ static_assert(hangul::InitialGroup.sets <= 1 << InitialSetBits && hangul::VowelG
 constexpr char32_t Space = U' ';
 constexpr char32_t NotACharacter = 0xFFFF; // a noncharacter: drawn as a hollow box
 constexpr int JamoCount = hangul::LastCompatibilityJamo - hangul::FirstCompatibilityJamo + 1;
-// A jamo's moves are stored plus this, as bytes: a cell moves at most 15
-// pixels either way.
-constexpr int MoveBias = hangul::CellSide;
-static_assert(hangul::CellSide - 1 + MoveBias <= 0xFF && MoveBias - (hangul::CellSide - 1) >= 0,
-    "a move fits a byte");
+// A jamo's moves are stored plus this, 4 bits each: centring a cell of at
+// most 16 pixels moves it at most 8 pixels back or 7 on.
+constexpr int MoveBias = hangul::CellSide / 2;
+constexpr int MoveBits = 4;
 
 // C keywords up to C23: a name that is one of them is refused, even though
 // only NAME_... identifiers are made from it, to keep names unsurprising.
@@ -161,7 +161,7 @@ std::string CellLines(const Font& font)
 }
 
 // Where each compatibility jamo comes from, one a line: its cell (high and
-// low byte) and its moves down and right, plus MoveBias.
+// low byte) and its moves down and right, plus MoveBias, in one byte.
 std::string JamoLines(const Font& font)
 {
     std::string text;
@@ -169,8 +169,14 @@ std::string JamoLines(const Font& font)
         const char32_t cp = hangul::FirstCompatibilityJamo + static_cast<char32_t>(j);
         const hangul::JamoPlacement placement = hangul::PlaceJamo(font, cp);
         char line[80];
-        std::snprintf(line, sizeof line, "    /* U+%04X */ {%d, %d, %d, %d},\n", static_cast<unsigned>(cp),
-            placement.cell >> 8, placement.cell & 0xFF, placement.down + MoveBias, placement.right + MoveBias);
+        for (int move : {placement.down, placement.right}) {
+            if (move + MoveBias < 0 || move + MoveBias >= 1 << MoveBits) {
+                throw std::logic_error("a jamo's move does not fit its 4 bits");
+            }
+        }
+        const int moves = (placement.down + MoveBias) << MoveBits | (placement.right + MoveBias);
+        std::snprintf(line, sizeof line, "    /* U+%04X */ {%d, %d, 0x%02X},\n", static_cast<unsigned>(cp),
+            placement.cell >> 8, placement.cell & 0xFF, static_cast<unsigned>(moves));
         text += line;
     }
     return text;
