@@ -27,6 +27,7 @@
 using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
+using testsupport::FindProgram;
 using testsupport::ScratchDir;
 using testsupport::WriteFile;
 
@@ -195,19 +196,6 @@ std::uint32_t Crc32(const Bytes& bytes)
         }
     }
     return ~crc;
-}
-
-// A program on PATH, or "" when there is none.
-std::string FindProgram(const std::string& name)
-{
-    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(path, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (!folder.empty() && access(candidate.string().c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    return "";
 }
 
 // The code points the driver's glyphs mode prints, in its order.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 // Running programs and making the scratch folder: Windows has its own
@@ -141,5 +143,19 @@ void WriteFile(const std::string& path, const Bytes& data)
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, OnWindows ? ';' : ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        std::error_code error;
+        if (!folder.empty() && std::filesystem::is_regular_file(candidate, error)) {
+            return candidate.string();
+        }
+    }
+    return "";
+}
 
 } // namespace testsupport
