@@ -146,7 +146,7 @@ if command -v arduino-builder > /dev/null && [ -d /usr/share/arduino/hardware/ar
   mkdir -p "$work/empty" "$work/serial" "$work/unused"
   printf 'void setup() {\n}\n\nvoid loop() {\n}\n' > "$work/empty/empty.ino"
   printf "void setup() {\n  Serial.begin(115200);\n  Serial.write('#');\n}\n\nvoid loop() {\n}\n" > "$work/serial/serial.ino"
-  sed -e 's/^  hangul_draw(.*$/  frame[0] = PINB;/' -e '/^#include <hangul.h>$/d' -e 's/hangul_HEIGHT/12/' \
+  sed -e 's/^  hangul_draw(.*$/  frame[0] = (uint8_t)text[PINB \& 15];/' -e '/^#include <hangul.h>$/d' -e 's/hangul_HEIGHT/12/' \
     "$work/lib/hangul/examples/hangul_frame/hangul_frame.ino" > "$work/unused/unused.ino"
   uno_flash() { # sketch: the flash arduino-builder reports
     mkdir -p "$work/build-$(basename "$1")"

@@ -262,14 +262,8 @@ TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraw
     }
     const std::string folder = Library("hangul");
     const std::string libraries = dir.Path("lib");
-    // The Arduino core's own share: a sketch that prints over Serial as the
-    // example does, without the library.
-    fs::create_directory(dir.Path("serial"));
-    const std::string serial = "void setup() {\n  Serial.begin(115200);\n  Serial.write('#');\n}\n\nvoid loop() {\n}\n";
-    WriteFile(dir.Path("serial/serial.ino"), Bytes(serial.begin(), serial.end()));
-    const Build core = BuildForUno(dir.Path("serial/serial.ino"), libraries, dir.Path("build/serial"));
-    const Build frame
-        = BuildForUno(folder + "/examples/hangul_frame/hangul_frame.ino", libraries, dir.Path("build/frame"));
+    const std::string frameSketch = folder + "/examples/hangul_frame/hangul_frame.ino";
+    const Build frame = BuildForUno(frameSketch, libraries, dir.Path("build/frame"));
     const Build pixels
         = BuildForUno(folder + "/examples/hangul_pixels/hangul_pixels.ino", libraries, dir.Path("build/pixels"));
     for (const Build* build : {&frame, &pixels}) {
@@ -282,25 +276,30 @@ TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraw
         }
         ASSERT_GT(build->flash, 0) << build->log;
     }
-    // Flash: the cells are there whole, in program memory (the size of the
-    // code beside them, against its aim, is bench/run.sh's).
-    EXPECT_GT(frame.flash, core.flash + CellBytes10x12);
+    // The Arduino core's own share, and the sketch's: the frame sketch with
+    // its drawing call replaced by a read of a port, without the library.
+    std::string sketch = Text(ReadFile(frameSketch));
+    for (const auto& [from, to] : {std::pair {std::string("#include <hangul.h>\n"), std::string()},
+             std::pair {std::string("hangul_HEIGHT"), std::string("12")},
+             std::pair {std::string("hangul_draw(frame, frame_width, frame_height, 0, 0, text);"),
+                 std::string("frame[0] = (uint8_t)text[PINB & 15];")}}) {
+        const std::size_t at = sketch.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        sketch.replace(at, from.size(), to);
+    }
+    fs::create_directory(dir.Path("unused"));
+    WriteFile(dir.Path("unused/unused.ino"), Bytes(sketch.begin(), sketch.end()));
+    const Build core = BuildForUno(dir.Path("unused/unused.ino"), libraries, dir.Path("build/unused"));
+    ASSERT_GT(core.flash, 0) << core.log;
+    // Flash: the cells and at most 1 KB of the font's code and tables.
+    EXPECT_LE(frame.flash - core.flash - CellBytes10x12, 1024)
+        << "the frame sketch " << frame.flash << ", without the font " << core.flash;
     const auto flashSymbols = Symbols(frame.elf, "tT");
     ASSERT_EQ(flashSymbols.count("hangul_cells"), 1U);
     EXPECT_EQ(flashSymbols.at("hangul_cells"), CellBytes10x12);
-    // RAM: nothing of the font's or the composer's; the frame sketch adds its
-    // frame buffer and its text, nothing else.
-    const auto coreRam = Symbols(core.elf, "bBdD");
-    std::map<std::string, int> added;
-    for (const auto& [symbol, size] : Symbols(frame.elf, "bBdD")) {
-        if (coreRam.count(symbol) == 0) {
-            added[symbol] = size;
-        }
-    }
-    const int frameBytes = (80 + 7) / 8 * 12; // 8 glyphs of 10 x 12
-    const int textBytes = static_cast<int>(Line.size()) + 1;
-    EXPECT_EQ(added, (std::map<std::string, int> {{"_ZL4text", textBytes}, {"_ZL5frame", frameBytes}}));
-    EXPECT_GT(frame.ram, core.ram + frameBytes);
+    // RAM: nothing of the font's or the composer's.
+    EXPECT_EQ(Symbols(frame.elf, "bBdD"), Symbols(core.elf, "bBdD"));
+    EXPECT_EQ(frame.ram, core.ram);
 
     // The frame sketch on an emulated Uno prints the line as hanfont text
     // draws it. simavr shows each line the UART sends in colour, with the
