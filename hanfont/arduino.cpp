@@ -99,7 +99,8 @@ void RunArduino(const Request& request)
         {"LATIN_NOTE", request.latin.empty() ? "" : ", with Latin letters"}, {"TEXT", ExampleText},
         {"TEXT_WIDTH", std::to_string(width)},
         {"FONT_FILE", request.font.substr(request.font.find_last_of(PathSeparators) + 1)},
-        {"NOTICE", request.copyright.empty() ? "(no notice was given to hanfont; see the font's own)" : request.copyright}};
+        {"NOTICE",
+            request.copyright.empty() ? "(no notice was given to hanfont; see the font's own)" : request.copyright}};
 
     PrepareFolder(folder, request.force);
     CreateFolder(fs::path(source).parent_path());

@@ -231,8 +231,7 @@ bool IsReserved(const std::string& name)
     static const std::array<const char*, 5> StdintNames {{"PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT"}};
     const bool underscore = name.front() == '_' || name.back() == '_' || name.find("__") != std::string::npos;
     const bool stdintPrefix = name.rfind("INT", 0) == 0 || name.rfind("UINT", 0) == 0;
-    return underscore || stdintPrefix
-        || std::find(StdintNames.begin(), StdintNames.end(), name) != StdintNames.end();
+    return underscore || stdintPrefix || std::find(StdintNames.begin(), StdintNames.end(), name) != StdintNames.end();
 }
 
 void CheckName(const std::string& name, bool given, const std::string& from)
@@ -243,15 +242,16 @@ void CheckName(const std::string& name, bool given, const std::string& from)
             given ? "" : from);
     }
     if (IsReserved(name)) {
-        throw hangul::Failure("'" + name + "' would make names that C reserves" + (given ? "" : "; give one with --name")
+        throw hangul::Failure("'" + name + "' would make names that C reserves"
+                + (given ? "" : "; give one with --name")
                 + " (no _ first or last, no __, not starting INT or UINT, not a <stdint.h> type's stem)",
             given ? "" : from);
     }
 }
 
 // The glyph data and what depends on the font.
-TemplateValues FontValues(const Request& request, const Typeface& typeface, const std::string& name,
-    const std::string& headerFile)
+TemplateValues FontValues(
+    const Request& request, const Typeface& typeface, const std::string& name, const std::string& headerFile)
 {
     const Font& font = typeface.Cells();
     const SetTables tables = MakeSetTables();
@@ -345,8 +345,7 @@ CExport MakeCExport(const Request& request, const std::string& defaultName, cons
     // The pair's own checksum marks it, so that a header from another export
     // is refused by the compiler.
     values.text["EXPORT"] = "00000000";
-    const std::string unmarked
-        = FillTemplate(templates::CExportH, values) + FillTemplate(templates::CExportC, values);
+    const std::string unmarked = FillTemplate(templates::CExportH, values) + FillTemplate(templates::CExportC, values);
     char mark[16];
     std::snprintf(mark, sizeof mark, "%08lX",
         crc32(0, reinterpret_cast<const Bytef*>(unmarked.data()), static_cast<uInt>(unmarked.size())));

@@ -77,8 +77,9 @@ const std::vector<Command> Table = {
         "hanfont c unifont10x12.fnt --size 10x12 -o hangul.c", RunC},
     {"arduino", {Font},
         {{Option::Size}, {Option::Latin},
-            {Option::Name, nullptr, "the library's name and the C identifier its names start with (default\n"
-                                    "from FONT's file name)"},
+            {Option::Name, nullptr,
+                "the library's name and the C identifier its names start with (default\n"
+                "from FONT's file name)"},
             {Option::Copyright, nullptr, "the font's licence notice: the library's author and LICENSE"},
             {Option::Force}, {Option::Output, "DIR", "the library folder (new or empty without --force)", Required}},
         "an Arduino and PlatformIO library of the C export, with two example sketches", AnyFont,

@@ -94,8 +94,8 @@ Rows PlacedJamo(const Font& font, const JamoPlacement& placement)
         const int from = r - placement.down;
         if (from >= 0 && from < font.size.height) {
             const unsigned row = cell[static_cast<std::size_t>(from)];
-            moved[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(
-                placement.right >= 0 ? row >> placement.right : row << -placement.right);
+            moved[static_cast<std::size_t>(r)]
+                = static_cast<std::uint16_t>(placement.right >= 0 ? row >> placement.right : row << -placement.right);
         }
     }
     return moved;

@@ -171,7 +171,8 @@ TEST_F(Arduino, RefusesBadNamesAndFoldersInUseAndWritesNothing)
         {{"--name", "_STDINT", "-o", dir.Path("new")},
             "hanfont: '_STDINT' would make names that C reserves (no _ first or last, no __, not starting INT or "
             "UINT, not a <stdint.h> type's stem)\n"},
-        {{"-o", dir.Path("used")}, "hanfont: the output folder is not empty (--force writes into it): " + dir.Path("used") + "\n"},
+        {{"-o", dir.Path("used")},
+            "hanfont: the output folder is not empty (--force writes into it): " + dir.Path("used") + "\n"},
         {{"-o", dir.Path("file")}, "hanfont: the output of arduino is a folder: " + dir.Path("file") + "\n"},
     };
     for (const Case& c : cases) {
@@ -305,8 +306,8 @@ TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraw
     // draws it. simavr shows each line the UART sends in colour, with the
     // line's end as a '.' of its own before the newline; the sketch then
     // idles until the timeout ends the run.
-    const auto run = RunProgram(
-        "/usr/bin/timeout", {"3", FindProgram("simavr"), "-m", "atmega328p", "-f", "16000000", frame.elf});
+    const auto run
+        = RunProgram("/usr/bin/timeout", {"3", FindProgram("simavr"), "-m", "atmega328p", "-f", "16000000", frame.elf});
     const std::string uart = std::regex_replace(
         std::regex_replace(run.out + run.err, std::regex("\x1B\\[[0-9;]*m"), ""), std::regex("\\.\n"), "\n");
     const auto text = RunProgram(Hanfont, {"text", Font(), "--size", "10x12", "--ascii", Line});

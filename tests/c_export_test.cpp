@@ -25,9 +25,9 @@
 #include "support.hpp"
 
 using testsupport::Bytes;
+using testsupport::FindProgram;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
-using testsupport::FindProgram;
 using testsupport::ScratchDir;
 using testsupport::WriteFile;
 
@@ -655,8 +655,8 @@ TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
         GTEST_SKIP() << "needs the host's C and C++ compilers";
     }
     // U+3131-U+314E: an initial (1-19) or minus a final (1-27), in Unicode's order.
-    const int consonants[] = {1, 2, -3, 3, -5, -6, 4, 5, 6, -9, -10, -11, -12, -13, -14, -15, 7, 8, 9, -18, 10, 11,
-        12, 13, 14, 15, 16, 17, 18, 19};
+    const int consonants[] = {1, 2, -3, 3, -5, -6, 4, 5, 6, -9, -10, -11, -12, -13, -14, -15, 7, 8, 9, -18, 10, 11, 12,
+        13, 14, 15, 16, 17, 18, 19};
     const int initialSet = hangul::InitialSet(1, false); // before ㅏ
     const int vowelSet = hangul::VowelSet(3, false); // after ㄴ
     const int finalSet = hangul::FinalSet(9); // under ㅗ
@@ -723,8 +723,9 @@ TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
         // All of them in a line, as hanfont text draws them.
         std::string utf8;
         for (char32_t cp : all) {
-            utf8 += cp < 0x800 ? "" : std::string {static_cast<char>(0xE0 | cp >> 12),
-                static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+            utf8 += cp < 0x800 ? ""
+                               : std::string {static_cast<char>(0xE0 | cp >> 12),
+                                   static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
         }
         const auto text = RunProgram(Hanfont, {"text", font, "--size", size.Name(), "--ascii", utf8});
         ASSERT_EQ(text.status, 0) << text.err;
@@ -792,7 +793,8 @@ TEST_F(CExport, ReplacesTheSourceAndHeaderAsOnePair)
     std::filesystem::create_directory(dir.Path("a"));
     std::filesystem::create_directory(dir.Path("b"));
     for (const auto& [font, folder] : {std::pair {merged, "a"}, std::pair {decimated, "b"}}) {
-        const auto run = RunProgram(Hanfont, {"c", font, "--size", "10x12", "-o", dir.Path(std::string(folder) + "/han.c")});
+        const auto run
+            = RunProgram(Hanfont, {"c", font, "--size", "10x12", "-o", dir.Path(std::string(folder) + "/han.c")});
         ASSERT_EQ(run.status, 0) << run.err;
     }
     if (CanCompile) {
