@@ -85,8 +85,11 @@ printf '%-34s %8s KB   (aim: under 100 MB)\n' "import of a --scale 64 sheet" \
   "$(resident_kb "$hanfont" import "$work/sheet64.png" -o "$work/imported.fnt")"
 
 # The sample derivation from Unifont: instructions beside the floor of a
-# plain C program doing the same job, and the median wall time of 5 runs in
-# this build and in the sanitizer build CI makes (goal: at most 0.5 s there).
+# plain C program doing its fixed part (bench/floor_derive.c: reading the
+# .hex font, composing every syllable from the cells once, writing them; the
+# search for the cells is the rest, and has no floor short of another
+# derivation), and the median wall time of 5 runs in this build and in the
+# sanitizer build CI makes (goal: at most 0.5 s there).
 # Usage of the second part: SANITIZED=DIR (default build-sanitize) when built.
 unifont=/usr/share/unifont/unifont.hex
 median_seconds() {
@@ -99,8 +102,13 @@ median_seconds() {
 }
 if [ -r "$unifont" ]; then
   derive() { "$1/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi; }
-  printf '%-34s %12s instructions   (floor 222000000)\n' "hanfont derive, Unifont sample" \
-    "$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)"
+  cc -O2 -static -o "$work/floor_derive" "$bench/floor_derive.c"
+  tool=$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)
+  floor=$(instructions "$work/floor_derive" "$unifont" "$work/derived.iyg" "$work/floor.iyg")
+  ratio=$(awk -v a="$tool" -v b="$floor" 'BEGIN { printf "%.1f", a / b }')
+  printf '%-34s %12s instructions   fixed part %12s   ratio %s (the rest is the search)\n' \
+    "hanfont derive, Unifont sample" "$tool" "$floor" "$ratio"
+  cmp -s "$work/derived.iyg" "$work/floor.iyg" || echo "derive and its floor disagree" >&2
   printf '%-34s %8s s\n' "hanfont derive, wall time" "$(median_seconds derive "$build")"
   sanitized=${SANITIZED:-build-sanitize}
   if [ -x "$sanitized/hanfont/hanfont" ]; then
@@ -110,6 +118,30 @@ if [ -r "$unifont" ]; then
   fi
 else
   echo "hanfont derive: $unifont is not installed (Debian package unifont)"
+fi
+
+# Deriving from other fonts through FreeType, on 2 cores: the time from a
+# TrueType font and how wrong the cells compose the syllables back.
+figure() { awk -v key="$1" 'index($0, key) == 1 { sub(/.*\(/, ""); sub(/%\).*/, ""); print; exit }'; }
+nanum=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
+if [ -r "$nanum" ]; then
+  nanum_derive() { taskset -c 0,1 "$hanfont" derive "$nanum" -o "$work/nanum.fnt" --to reduced; }
+  printf '%-34s %8s s   (goal: under 5 s)\n' "derive NanumGothic, 2 cores" "$(median_seconds nanum_derive)"
+  "$hanfont" derive "$nanum" -o "$work/nanum.fnt" --to reduced --report > "$work/nanum.txt"
+  printf '%-34s %7s %%   (goal: at most 30 %%)\n' "NanumGothic 16 px, ink wrong" \
+    "$(figure 'ink pixels wrong' < "$work/nanum.txt")"
+  printf '%-34s %7s %%   (goal: at most 30 %%)\n' "NanumGothic, KS X 1001 ink wrong" \
+    "$(figure 'KS X 1001 ink pixels wrong' < "$work/nanum.txt")"
+else
+  echo "derive NanumGothic: $nanum is not installed (Debian package fonts-nanum)"
+fi
+gulim=/usr/share/fonts/X11/75dpi/gulim12.pcf.gz
+if [ -r "$gulim" ]; then
+  "$hanfont" derive "$gulim" -o "$work/gulim.fnt" --report > "$work/gulim.txt"
+  printf '%-34s %7s %%   (goal: at most 12.5 %%)\n' "Baekmuk Gulim 12, ink wrong" \
+    "$(figure 'ink pixels wrong' < "$work/gulim.txt")"
+else
+  echo "derive Baekmuk Gulim 12: $gulim is not installed (Debian package xfonts-baekmuk)"
 fi
 
 # hanfont c on an ATmega328P at 16 MHz under simavr: the firmware of the tests

@@ -18,7 +18,7 @@ void TakeSize(Request& request, const std::string& word) { request.sizes.push_ba
 // The operands of the rows; fields: name, missing, take, input, repeats, afterOptions.
 const Operand Font {"FONT", "no font given", TakeFont, true};
 const Operand Sheet {"SHEET.png", "no sheet given", TakeFont, true};
-const Operand BitmapFont {"FONT.bdf|FONT.hex", "no font given", TakeFont, true};
+const Operand AnyFontFile {"FONT", "no font given", TakeFont, true};
 const Operand Text {"TEXT", "no text given", TakeText, false, false, true};
 const Operand Size {"WxH", "no size given", TakeSize};
 const Operand Sizes {"[WxH ...]", nullptr, TakeSize, false, true};
@@ -32,23 +32,31 @@ const char* const FullFont = "FONT is a full-size font (11,520 bytes) or an IYAG
 // Fields: name, operands, options, summary, details, example, run.
 const std::vector<Command> Table = {
     {"sheet", {Font},
-        {{Option::Size}, {Option::Latin}, {Option::Scale},
+        {{Option::Size}, {Option::Latin}, {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin}, {Option::Scale},
             {Option::Output, "OUT.png", "write a PNG instead of drawing in the terminal"}},
         "all 360 cells, one row a glyph set", AnyFont, "hanfont sheet samples/unifont16.iyg -o sheet.png", RunSheet},
     {"text", {Font, Text},
-        {{Option::Size}, {Option::Latin}, {Option::Scale},
+        {{Option::Size}, {Option::Latin}, {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin}, {Option::Scale},
             {Option::Ascii, nullptr, nullptr, false, {}, /* excludes */ Option::Output},
             {Option::Output, "OUT.png", "write a PNG instead of drawing in the terminal"}},
         "TEXT composed by the 8x4x4 rules; other characters are hollow boxes", AnyFont,
         "hanfont text samples/unifont16.iyg --latin samples/unifont-ascii.hex 'Hangul 한글'", RunText},
     {"bdf", {Font},
-        {{Option::Size}, {Option::Latin}, {Option::Family}, {Option::Copyright},
+        {{Option::Size}, {Option::Latin}, {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin}, {Option::Family}, {Option::Copyright},
             {Option::Output, "OUT.bdf", "the BDF font", Required}},
         "a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
         "(or the Latin glyphs) and a hollow box as U+FFFD and default",
         AnyFont, "hanfont bdf samples/unifont16.iyg --latin samples/unifont-ascii.hex -o unifont16.bdf", RunBdf},
     {"otb", {Font},
-        {{Option::Size}, {Option::Latin}, {Option::Family}, {Option::Copyright},
+        {{Option::Size}, {Option::Latin}, {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin}, {Option::Family}, {Option::Copyright},
             {Option::Output, "OUT.otb", "the OpenType font", Required}},
         "the same glyphs as an OpenType bitmap font (one strike, no outlines)", AnyFont,
         "hanfont otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o unifont16.otb", RunOtb},
@@ -63,14 +71,22 @@ const std::vector<Command> Table = {
             {Option::Output, "OUT", "the font", Required}},
         "FONT written in another file format (full-size, IYAGI)", AnyFont,
         "hanfont convert samples/unifont16.iyg --to full -o unifont16.fnt", RunConvert},
-    {"derive", {BitmapFont},
-        {{Option::Output, "OUT", "the font", Required},
+    {"derive", {AnyFontFile},
+        {{Option::Output, "OUT", "the font; OUT.bdf or OUT.otb exports it with the source's licence", Required},
             {Option::To, nullptr, "the format written (default full for 16x16 cells, else reduced)"},
-            {Option::Report, nullptr, "print how well the cells compose the syllables back"}},
-        "the jamo cells of a BDF or .hex font's syllables, at its own cell size", "",
+            {Option::Face}, {Option::PixelSize}, {Option::Weights},
+            {Option::Report, nullptr, "print how well the cells compose the syllables back, and the licence"},
+            {Option::Worst}, {Option::WorstPng},
+            {Option::Family, nullptr, "an exported font's family (default from FONT's file name)"},
+            {Option::Copyright, nullptr, "an exported font's copyright, instead of the source's"}},
+        "the jamo cells of any font's syllables, at its own cell size",
+        "FONT is a .hex or BDF font, or any font FreeType reads (TrueType, OpenType,\n"
+        "collections, PCF, OpenType bitmap); KS X 1001 syllables weigh 3, others 1.",
         "hanfont derive /usr/share/unifont/unifont.hex -o derived.fnt --report", RunDerive},
     {"c", {Font},
-        {{Option::Size}, {Option::Latin}, {Option::Name, nullptr, "the C identifier the names start with"},
+        {{Option::Size}, {Option::Latin}, {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin}, {Option::Name, nullptr, "the C identifier the names start with"},
             {Option::Copyright, nullptr, "the font's licence notice, put into both files' first comment"},
             {Option::Output, "NAME.c", "the C source; the header NAME.h goes beside it", Required}},
         "C source NAME.c and header NAME.h that compose the same glyphs", AnyFont,

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "hanfont/platform.hpp"
-#include "hangul/bitmapfont.hpp"
+#include "hangul/fontfile.hpp"
 
 namespace hanfont {
 
@@ -16,7 +16,8 @@ hangul::Typeface LoadTypeface(const Request& request)
     if (!request.latin.empty()) {
         // Only the glyphs taken are kept, so a font as large as all of Unifont reads quickly.
         const hangul::CodeRange latin {hangul::FirstLatin, hangul::LastLatin};
-        typeface.AddLatin(hangul::ReadBitmapFont(request.latin, latin), request.latin);
+        const hangul::FaceChoice choice {request.face.value_or(0), request.pixelSize};
+        typeface.AddLatin(hangul::ReadFontFile(request.latin, latin, choice, typeface.Size().height), request.latin);
     }
     return typeface;
 }

@@ -12,6 +12,8 @@
 #include "hanfont/commands.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/version.hpp"
+#include "hangul/fontfile.hpp"
+#include "hangul/layout.hpp"
 #include "hangul/utf8.hpp"
 
 namespace hanfont {
@@ -94,10 +96,23 @@ std::string OutputName(const std::string& text)
     return text;
 }
 
+// Faces FreeType can number in one file.
+constexpr int MostFaces = 0xFFFF;
+
+int ParseWhole(const std::string& text, const std::string& what, int lowest, int highest)
+{
+    const auto number = hangul::ParseNumber(text, lowest, highest);
+    if (!number) {
+        throw CommandLineError("invalid " + what + " '" + text + "' (a whole number from " + std::to_string(lowest)
+            + " to " + std::to_string(highest) + ")");
+    }
+    return *number;
+}
+
 const std::vector<OptionSpec> OptionTable = {
     {Option::Size, "size", 's', "WxH", "cell size of a reduced font, each from 1 to 16 (default 16x16)",
         [](Request& r, const std::string& v) { r.size = ParseSize(v); }},
-    {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this BDF or .hex font",
+    {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this font (.hex, BDF, or any FreeType reads)",
         [](Request& r, const std::string& v) { r.latin = v; }, true},
     {Option::Family, "family", 0, "NAME", "the exported font's family (default from FONT's file name)",
         [](Request& r, const std::string& v) { r.family = FamilyText(v); }},
@@ -119,6 +134,17 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.name = v; }},
     {Option::Force, "force", 0, nullptr, "write into a folder that is not empty",
         [](Request& r, const std::string&) { r.force = true; }},
+    {Option::Face, "face", 0, "N", "the face of a font collection (.ttc), counted from 0",
+        [](Request& r, const std::string& v) { r.face = ParseWhole(v, "face", 0, MostFaces); }},
+    {Option::PixelSize, "pixel-size", 0, "N",
+        "a scalable font's em in pixels (default the cell height),\nor the height of a bitmap font's strike",
+        [](Request& r, const std::string& v) { r.pixelSize = ParseWhole(v, "pixel size", 1, hangul::MaxPixelSize); }},
+    {Option::Weights, "weights", 0, "FILE", "how much each syllable counts: lines 'SYLLABLE WEIGHT'",
+        [](Request& r, const std::string& v) { r.weights = v; }, true},
+    {Option::Worst, "worst", 0, "N", "list the N syllables composed worst, by wrong pixels times weight",
+        [](Request& r, const std::string& v) { r.worst = ParseWhole(v, "count", 1, hangul::SyllableCount); }},
+    {Option::WorstPng, "worst-png", 0, "OUT.png", "draw the worst syllables, each source above composed",
+        [](Request& r, const std::string& v) { r.worstPng = OutputName(v); }},
     {Option::Output, "output", 'o', "FILE", "the file to write; without it sheet and text draw in the terminal",
         [](Request& r, const std::string& v) { r.output = OutputName(v); }, false, true},
 };

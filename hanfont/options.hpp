@@ -26,7 +26,26 @@ enum class FontFormat { Full, Iyagi, Reduced };
 constexpr int LargestScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
-enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name, Force };
+enum class Option {
+    Size,
+    Latin,
+    Scale,
+    Ascii,
+    Output,
+    Family,
+    Copyright,
+    To,
+    Report,
+    Method,
+    Text,
+    Name,
+    Face,
+    PixelSize,
+    Weights,
+    Worst,
+    WorstPng,
+    Force
+};
 
 struct Request {
     const Command* command = nullptr;
@@ -46,6 +65,11 @@ struct Request {
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
     std::optional<std::string> shown; // sizes --text
+    std::optional<int> face; // of a font collection, for the font FreeType reads
+    std::optional<int> pixelSize; // of a scalable font, or a bitmap font's strike
+    std::string weights; // derive: a file of syllable weights, or empty
+    std::optional<int> worst; // derive: how many of the worst syllables to list
+    std::string worstPng; // derive: where to draw them, or empty
     std::vector<std::string> inputs; // every file the command reads: operands and options
 };
 

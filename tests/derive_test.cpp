@@ -153,10 +153,13 @@ TEST(DeriveTest, KsX1001CodesAreMappedToTheirSyllables)
     // 가 각 힝 use cells ㄱ 0 and 5, ㅎ 5, ㅏ 0 and 2, ㅣ 3, final ㄱ 0 and
     // final ㅇ 1; the other sets of those jamo are filled from them:
     // 6 + 7 + 2 + 3 + 3 + 3 cells. Ink: 16 + 80 + 24 pixels, all of it in
-    // the cells that first take it.
+    // the cells that first take it. All three are KS X 1001 syllables, so
+    // each ink pixel weighs 3.
     EXPECT_EQ(run.out,
         "cell size: 16x16\nsyllables present: 3 of 11172\nexact: 3 (100.0%)\n"
-        "ink pixels wrong: 0 of 120 (0.00%)\ncells filled from another set: 24\n"
+        "ink pixels wrong: 0 of 120 (0.00%)\nKS X 1001 syllables present: 3 of 2350\n"
+        "KS X 1001 exact: 3 (100.0%)\nKS X 1001 ink pixels wrong: 0 of 120 (0.00%)\n"
+        "weighted ink pixels wrong: 0 of 360 (0.00%)\ncells filled from another set: 24\n"
         "foreign pixels: 0 of 120 cell ink pixels (0.00%)\n");
 
     const hangul::Font font = hangul::LoadFont(out, std::nullopt);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hangul/layout.hpp"
+#include "hangul/weights.hpp"
 #include "support.hpp"
 
 using testsupport::Bytes;
@@ -83,23 +84,36 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
     };
 
     const auto unifont = UnifontSyllables();
+    const std::vector<bool> common = hangul::KsX1001Syllables();
     long exact = 0;
     long differing = 0;
     long ink = 0;
+    long commonExact = 0;
+    long commonDiffering = 0;
+    long commonInk = 0;
     for (int i = 0; i < hangul::SyllableCount; ++i) {
         const auto cells = hangul::CellsOf(*hangul::Decompose(hangul::FirstSyllable + static_cast<char32_t>(i)));
         bool same = true;
+        long wrong = 0;
+        long wanted = 0;
         for (std::size_t r = 0; r < 16; ++r) {
             std::uint16_t composed = row(cells.initial, r) | row(cells.vowel, r);
             if (cells.final >= 0) {
                 composed |= row(cells.final, r);
             }
-            const std::uint16_t wanted = unifont[static_cast<std::size_t>(i)][r];
-            differing += Bits(static_cast<std::uint16_t>(composed ^ wanted));
-            ink += Bits(wanted);
-            same = same && composed == wanted;
+            const std::uint16_t source = unifont[static_cast<std::size_t>(i)][r];
+            wrong += Bits(static_cast<std::uint16_t>(composed ^ source));
+            wanted += Bits(source);
+            same = same && composed == source;
         }
         exact += same ? 1 : 0;
+        differing += wrong;
+        ink += wanted;
+        if (common[static_cast<std::size_t>(i)]) {
+            commonExact += same ? 1 : 0;
+            commonDiffering += wrong;
+            commonInk += wanted;
+        }
     }
     EXPECT_GE(exact * 100, 70L * hangul::SyllableCount);
     EXPECT_LE(differing * 1000, 65 * ink);
@@ -112,13 +126,21 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
             cellInk += Bits(row(c, r));
         }
     }
-    char expected[400];
+    // KS X 1001 syllables weigh 3, the others 1.
+    const long weightedWrong = differing + 2 * commonDiffering;
+    const long weightedInk = ink + 2 * commonInk;
+    char expected[800];
     std::snprintf(expected, sizeof expected,
         "cell size: 16x16\nsyllables present: 11172 of 11172\nexact: %ld (%.1f%%)\n"
-        "ink pixels wrong: %ld of %ld (%.2f%%)\ncells filled from another set: 0\n"
+        "ink pixels wrong: %ld of %ld (%.2f%%)\nKS X 1001 syllables present: 2350 of 2350\n"
+        "KS X 1001 exact: %ld (%.1f%%)\nKS X 1001 ink pixels wrong: %ld of %ld (%.2f%%)\n"
+        "weighted ink pixels wrong: %ld of %ld (%.2f%%)\ncells filled from another set: 0\n"
         "foreign pixels: 0 of %ld cell ink pixels (0.00%%)\n",
         exact, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
-        100.0 * static_cast<double>(differing) / static_cast<double>(ink), cellInk);
+        100.0 * static_cast<double>(differing) / static_cast<double>(ink), commonExact,
+        100.0 * static_cast<double>(commonExact) / 2350, commonDiffering, commonInk,
+        100.0 * static_cast<double>(commonDiffering) / static_cast<double>(commonInk), weightedWrong, weightedInk,
+        100.0 * static_cast<double>(weightedWrong) / static_cast<double>(weightedInk), cellInk);
     EXPECT_EQ(run.out, expected);
 }
 
