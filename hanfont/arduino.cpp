@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The Arduino library specification's limit on a library's name.
+constexpr std::size_t LongestLibraryName = 63;
+
 // What the examples draw.
 const std::string ExampleText = "한글 글꼴 조합";
 
@@ -68,6 +71,11 @@ void RunArduino(const Request& request)
 {
     const std::string& folder = request.output;
     const std::string name = request.name.value_or(FamilyOf(request));
+    if (name.size() > LongestLibraryName) {
+        throw hangul::Failure("'" + name + "' is longer than an Arduino library's name may be ("
+                + std::to_string(LongestLibraryName) + " characters)",
+            request.name ? "" : request.font);
+    }
     // The sources as c writes them: named after the library, in src/.
     const CExport pair = MakeCExport(request, name, request.font, name + ".c", name + ".h");
     const auto path = [&folder](const std::string& inside) { return (fs::path(folder) / inside).string(); };

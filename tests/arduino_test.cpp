@@ -171,6 +171,9 @@ TEST_F(Arduino, RefusesBadNamesAndFoldersInUseAndWritesNothing)
         {{"--name", "_STDINT", "-o", dir.Path("new")},
             "hanfont: '_STDINT' would make names that C reserves (no _ first or last, no __, not starting INT or "
             "UINT, not a <stdint.h> type's stem)\n"},
+        {{"--name", std::string(64, 'k'), "-o", dir.Path("new")},
+            "hanfont: '" + std::string(64, 'k')
+                + "' is longer than an Arduino library's name may be (63 characters)\n"},
         {{"-o", dir.Path("used")},
             "hanfont: the output folder is not empty (--force writes into it): " + dir.Path("used") + "\n"},
         {{"-o", dir.Path("file")}, "hanfont: the output of arduino is a folder: " + dir.Path("file") + "\n"},
