@@ -258,11 +258,11 @@ TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraw
     }
     for (const char* program : {"arduino-builder", "avr-nm", "simavr", "timeout"}) {
         if (FindProgram(program).empty()) {
-            GTEST_SKIP() << "needs " << program << " (Debian packages arduino, arduino-builder, simavr)";
+            GTEST_SKIP() << "needs " << program << " (Debian packages arduino-builder, arduino-core-avr, simavr)";
         }
     }
     if (!testsupport::Exists(ArduinoHardware + "/arduino/avr")) {
-        GTEST_SKIP() << "needs Debian's Arduino AVR core in " << ArduinoHardware;
+        GTEST_SKIP() << "needs Debian's Arduino AVR core (arduino-core-avr) in " << ArduinoHardware;
     }
     const std::string folder = Library("hangul");
     const std::string libraries = dir.Path("lib");
