@@ -159,8 +159,9 @@ if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command 
   flash=$(avr-size "$work/firmware.elf" | awk 'NR == 2 { print $1 + $2 }')
   export=$(avr-size "$work/sample.o" | awk 'NR == 2 { print $1 + $2 }')
   printf '%-34s %8s bytes flash   raw font %s bytes\n' "ATmega328P firmware (10x12)" "$flash" "$font"
-  # The glyph data is the cells; the jamo are drawn from them.
-  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables" "$((export - font))"
+  # The glyph data is the cells; the jamo are drawn from them. Every
+  # function is kept here; a sketch keeps what it calls (below).
+  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables, all kept" "$((export - font))"
   cycles=$(timeout 120 simavr -m atmega328p -f 16000000 "$work/firmware.elf" 2>&1 |
     sed -n 's/.*cycles per glyph \([0-9]*\) slowest \([0-9]*\).*/\1 (slowest \2)/p')
   printf '%-34s %8s cycles   (aim: under 1500)\n' "10x12 glyph on ATmega328P, mean" "$cycles"
