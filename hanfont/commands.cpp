@@ -42,6 +42,7 @@ const std::vector<Command> Table = {
             {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
                 Option::Latin}, {Option::Scale},
             {Option::Ascii, nullptr, nullptr, false, {}, /* excludes */ Option::Output},
+            {Option::Width, nullptr, nullptr, false, {}, /* excludes */ Option::Output},
             {Option::Output, "OUT.png", "write a PNG instead of drawing in the terminal"}},
         "TEXT composed by the 8x4x4 rules; other characters are hollow boxes", AnyFont,
         "hanfont text samples/unifont16.iyg --latin samples/unifont-ascii.hex 'Hangul 한글'", RunText},

@@ -37,15 +37,9 @@ constexpr std::size_t MaxCarriedNotice = 1000;
 
 constexpr int PngScale = 4;
 constexpr int WorstPerRow = 16;
-constexpr int LabelRows = 5; // the digits of the code point
+constexpr int LabelDigits = 4; // a code point's hex digits
 constexpr int LabelWidth = 16; // four digits of 3 columns and a gap
 constexpr int Gap = 2; // pixels of the cell between the glyphs, and between rows of them
-
-// Hex digits 3 x 5, rows top to bottom, bit 2 leftmost.
-constexpr unsigned char DigitRows[16][LabelRows] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7},
-    {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7},
-    {7, 5, 7, 1, 7}, {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7},
-    {7, 4, 6, 4, 4}};
 
 enum class Export { None, Bdf, Otb };
 
@@ -168,15 +162,18 @@ void PrintWorst(const std::vector<hangul::ComposedSyllable>& worst)
     }
 }
 
+// The code point's four hex digits in the labels' glyph set, side by side.
 hangul::Rows Label(char32_t codePoint)
 {
+    char digits[LabelDigits + 1];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(codePoint) & 0xFFFFU);
     hangul::Rows rows {};
-    for (int digit = 0; digit < 4; ++digit) {
-        const unsigned value = (static_cast<unsigned>(codePoint) >> (4 * (3 - digit))) & 0xFU;
-        for (int r = 0; r < LabelRows; ++r) {
-            rows[static_cast<std::size_t>(r)]
-                |= static_cast<std::uint16_t>(DigitRows[value][r] << (hangul::CellSide - 3 - 4 * digit));
+    int left = 0;
+    for (const Glyph& glyph : LabelGlyphs(digits, 0)) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r] |= static_cast<std::uint16_t>(glyph.rows[r] >> left);
         }
+        left += glyph.width;
     }
     return rows;
 }
@@ -198,7 +195,7 @@ Picture WorstPicture(const std::vector<hangul::ComposedSyllable>& worst, const h
             }
         };
         band(Gap, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });
-        band(LabelRows, [](const hangul::ComposedSyllable& s) { return Label(s.codePoint); });
+        band(LabelHeight, [](const hangul::ComposedSyllable& s) { return Label(s.codePoint); });
         band(1, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });
         band(size.height, [](const hangul::ComposedSyllable& s) { return s.source; });
         band(1, [](const hangul::ComposedSyllable&) { return hangul::Rows {}; });

@@ -11,6 +11,7 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 #include "hanfont/version.hpp"
 #include "hangul/fontfile.hpp"
 #include "hangul/layout.hpp"
@@ -42,14 +43,15 @@ hangul::Method ParseMethod(const std::string& text)
     throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
 }
 
-int ParseScale(const std::string& text)
+// A whole number from 1 to largest, the value of the option named what.
+int ParseCount(const std::string& text, const char* what, int largest)
 {
-    const auto scale = hangul::ParseNumber(text, 1, LargestScale);
-    if (!scale) {
-        throw CommandLineError(
-            "invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
+    const auto count = hangul::ParseNumber(text, 1, largest);
+    if (!count) {
+        throw CommandLineError(std::string("invalid ") + what + " '" + text + "' (a whole number from 1 to "
+            + std::to_string(largest) + ")");
     }
-    return *scale;
+    return *count;
 }
 
 FontFormat ParseFormat(const std::string& text)
@@ -119,9 +121,12 @@ const std::vector<OptionSpec> OptionTable = {
     {Option::Copyright, "copyright", 0, "TEXT", "the exported font's copyright and licence notice",
         [](Request& r, const std::string& v) { r.copyright = CopyrightText(v); }},
     {Option::Scale, "scale", 0, "N", "every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)",
-        [](Request& r, const std::string& v) { r.scale = ParseScale(v); }},
+        [](Request& r, const std::string& v) { r.scale = ParseCount(v, "scale", LargestScale); }},
     {Option::Ascii, "ascii", 'a', nullptr, "text as '#' and '.', one line a pixel row",
         [](Request& r, const std::string&) { r.ascii = true; }},
+    {Option::Width, "width", 0, "N",
+        "wrap at N columns (default: the terminal's width; no wrapping when redirected)",
+        [](Request& r, const std::string& v) { r.width = ParseCount(v, "width", LargestColumns); }},
     {Option::To, "to", 0, "full|iyagi|reduced", "what import, convert and derive write",
         [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
     {Option::Report, "report", 0, nullptr, "print how well the job went",

@@ -31,6 +31,7 @@ enum class Option {
     Latin,
     Scale,
     Ascii,
+    Width,
     Output,
     Family,
     Copyright,
@@ -54,6 +55,7 @@ struct Request {
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
     bool ascii = false;
+    std::optional<int> width; // text: the columns it wraps at in the terminal
     std::string output;
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE

@@ -13,7 +13,7 @@ namespace hanfont {
 namespace {
 
 constexpr int DefaultColumns = 80;
-constexpr long MaxColumns = 65535; // a terminal's width is 16 bits
+constexpr long MaxColumns = LargestColumns;
 
 // Text gathered in one buffer, sized once, and written whenever it fills.
 class TextWriter {

@@ -567,15 +567,19 @@ TEST_F(HanfontTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
     const GrayPicture picture = ReadGray(png);
     const int slotWidth = 10 * 3 + 1;
     const int slotHeight = 12 * 3 + 1;
-    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slotWidth));
-    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 16 * slotHeight));
+    // The row names' margin of 8 glyph pixels; above each of the three
+    // groups a heading band a cell high with a grid line under it.
+    const int margin = 8 * 3;
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(margin + 1 + 28 * slotWidth));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(3 * slotHeight + 16 * slotHeight));
 
-    // Cell 183 is the second cell of the second vowel set: sheet row 9.
+    // Cell 183 is the second cell of the second vowel set: sheet row 9,
+    // under the initial and the vowel headings.
     const Cells cells = ReadCells(dir.Path("unifont10x12.fnt"), 10, 12);
-    const int left = 1 + 1 * slotWidth;
-    const int top = 1 + 9 * slotHeight;
+    const int left = margin + 1 + 1 * slotWidth;
+    const int top = 2 * slotHeight + 9 * slotHeight;
     EXPECT_GT(ExpectSlot(picture, left, top, cells.cells[183], 10, 10, 3), 0);
-    const std::uint8_t grid = picture.At(0, 0);
+    const std::uint8_t grid = picture.At(margin, slotHeight - 1);
     EXPECT_NE(grid, 0);
     EXPECT_NE(grid, 255);
     EXPECT_EQ(picture.At(left - 1, top + 5), grid);
@@ -589,17 +593,19 @@ TEST_F(HanfontTest, SheetPngWithLatinAddsItsGlyphs28ARow)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const GrayPicture picture = ReadGray(png);
     const int slot = 16 * 2 + 1;
-    // 16 set rows, then 95 Latin glyphs in rows of 28, 28, 28 and 11.
-    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slot));
-    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 20 * slot));
+    const int margin = 8 * 2;
+    // 16 set rows under three heading bands, then 95 Latin glyphs in rows
+    // of 28, 28, 28 and 11.
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(margin + 1 + 28 * slot));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(3 * slot + 20 * slot));
     // 'A' is Latin glyph 33: row 16 + 1, slot 5; drawn 8 wide in a 16-wide slot.
     const auto latin = HexGlyphs(SampleAscii);
-    EXPECT_GT(ExpectSlot(picture, 1 + 5 * slot, 1 + 17 * slot, latin.at('A').rows, 8, 16, 2), 0);
+    EXPECT_GT(ExpectSlot(picture, margin + 1 + 5 * slot, 3 * slot + 17 * slot, latin.at('A').rows, 8, 16, 2), 0);
     // '~' is the last: row 19, slot 10; after it the slots are unused.
-    EXPECT_GT(ExpectSlot(picture, 1 + 10 * slot, 1 + 19 * slot, latin.at('~').rows, 8, 16, 2), 0);
-    const std::uint8_t unused = picture.At(1 + 11 * slot, 1 + 19 * slot);
-    EXPECT_NE(unused, picture.At(1 + 10 * slot, 1 + 19 * slot + 1));
-    EXPECT_NE(unused, picture.At(0, 0));
+    EXPECT_GT(ExpectSlot(picture, margin + 1 + 10 * slot, 3 * slot + 19 * slot, latin.at('~').rows, 8, 16, 2), 0);
+    const std::uint8_t unused = picture.At(margin + 1 + 11 * slot, 3 * slot + 19 * slot);
+    EXPECT_NE(unused, picture.At(margin + 1 + 10 * slot, 3 * slot + 19 * slot + 1));
+    EXPECT_NE(unused, picture.At(margin, slot - 1));
 }
 
 TEST_F(HanfontTest, Refusals)
@@ -713,7 +719,7 @@ TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
     // in rows of more than 8 MiB.
     const auto outcome = RunProgram(Hanfont, {"text", full, "--scale", "64", "-o", png, std::string(70000, 'A')});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels)\n");
+    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels): " + png + "\n");
     EXPECT_EQ(ReadFile(png), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
 }
@@ -796,8 +802,8 @@ TEST_F(HanfontTest, OptionsFollowTheWordsEvenWithPosixlyCorrect)
         png_image image {};
         image.version = PNG_IMAGE_VERSION;
         ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << label << ": " << image.message;
-        EXPECT_EQ(image.width, 1U + 28 * 17) << label;
-        EXPECT_EQ(image.height, 1U + 16 * 17) << label;
+        EXPECT_EQ(image.width, 8U + 1 + 28 * 17) << label;
+        EXPECT_EQ(image.height, 3U * 17 + 16 * 17) << label;
         png_image_free(&image);
     }
 }

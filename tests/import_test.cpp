@@ -44,12 +44,16 @@ std::pair<int, int> RowAndSlot(int cell)
     return {12 + (cell - 248) / 28, (cell - 248) % 28};
 }
 
-// Top-left image pixel of the square of cell pixel (x, y) in a sheet: a
-// 1-pixel grid line before every slot.
+// Top-left image pixel of the square of cell pixel (x, y) in a labelled
+// sheet: a margin of 8 glyph pixels for the row names on the left, above each
+// group of sets (initial, vowel, final) a band a cell high with its jamo and
+// a grid line under it, and a 1-pixel grid line before every slot and row.
 std::pair<int, int> SquareAt(const Size& size, int scale, int cell, int x, int y)
 {
     const auto [row, slot] = RowAndSlot(cell);
-    return {1 + slot * (size.width * scale + 1) + x * scale, 1 + row * (size.height * scale + 1) + y * scale};
+    const int groups = row < 8 ? 1 : row < 12 ? 2 : 3;
+    return {8 * scale + 1 + slot * (size.width * scale + 1) + x * scale,
+        groups * (size.height * scale + 1) + row * (size.height * scale + 1) + y * scale};
 }
 
 // Byte and bit of cell pixel (x, y) in a full-size or reduced font file.
@@ -275,8 +279,8 @@ TEST_F(ImportTest, Refusals)
 {
     const Size reducedSize {10, 12};
     const std::string reduced = Reduced(reducedSize);
-    // 1 + 28 x (10 x 4 + 1) by 1 + 16 x (12 x 4 + 1) pixels; 5x6 cells at
-    // scale 8 make the same.
+    // 8 x 4 + 1 + 28 x (10 x 4 + 1) by 3 x (12 x 4 + 1) + 16 x (12 x 4 + 1)
+    // pixels.
     const std::string reducedSheet = Sheet(reduced, reducedSize, 4);
     const std::string text = dir.Path("text.png");
     ASSERT_EQ(RunProgram(Hanfont, {"text", full, "-o", text, "가"}).status, 0);
@@ -289,8 +293,9 @@ TEST_F(ImportTest, Refusals)
     // Windows programs cannot run the Linux ImageMagick.
     const bool magick = !testsupport::OnWindows && Exists(Magick);
     if (magick) {
-        // The square's top-left is (1 + 65 + 3 x 4, 1 + 9 x 65 + 5 x 4).
-        ASSERT_EQ(RunProgram(Magick, {fullSheet, "-fill", "black", "-draw", "point 80,607", smudged}).status, 0);
+        // The square's top-left is (32 + 1 + 65 + 3 x 4, 2 x 65 + 9 x 65 + 5 x 4).
+        ASSERT_EQ(SquareAt({16, 16}, 4, 183, 3, 5), std::make_pair(110, 735));
+        ASSERT_EQ(RunProgram(Magick, {fullSheet, "-fill", "black", "-draw", "point 112,736", smudged}).status, 0);
     }
     const std::string cut = dir.Path("cut.png");
     Bytes cutBytes = ReadFile(fullSheet);
@@ -306,12 +311,12 @@ TEST_F(ImportTest, Refusals)
         {{"import", full}, "hanfont: not a PNG image: " + full + "\n"},
         {{"import", missing}, "hanfont: No such file or directory: " + missing + "\n"},
         {{"import", reducedSheet},
-            "hanfont: a 1149x785 image is no sheet of 16x16 cells at any scale from 1 to 64 (--size 5x6 or 10x12 "
-            "would fit): "
+            "hanfont: a 1181x931 image is no sheet of 16x16 cells at any scale from 1 to 64 (--size 10x12 would "
+            "fit): "
                 + reducedSheet + "\n"},
         {{"import", reducedSheet, "--size", "10x11"},
-            "hanfont: a 1149x785 image is no sheet of 10x11 cells at any scale from 1 to 64 (--size 5x6 or 10x12 "
-            "would fit): "
+            "hanfont: a 1181x931 image is no sheet of 10x11 cells at any scale from 1 to 64 (--size 10x12 would "
+            "fit): "
                 + reducedSheet + "\n"},
         {{"import", text},
             "hanfont: a 64x64 image is no sheet of 16x16 cells at any scale from 1 to 64: " + text + "\n"},
@@ -334,7 +339,7 @@ TEST_F(ImportTest, Refusals)
     };
     if (magick) {
         cases.push_back({{"import", smudged},
-            "hanfont: cell 183 pixel (3, 5) mixes ink and background in its 4x4 square at (78, 606): " + smudged
+            "hanfont: cell 183 pixel (3, 5) mixes ink and background in its 4x4 square at (110, 735): " + smudged
                 + "\n"});
     }
     // Every refused run leaves the old output as it was.
