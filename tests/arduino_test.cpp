@@ -251,7 +251,7 @@ std::map<std::string, int> Symbols(const std::string& elf, const std::string& ty
     return symbols;
 }
 
-TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraws)
+TEST_F(Arduino, ExamplesBuildForTheUnoAndDrawOnItWhatHanfontTextDraws)
 {
     if (testsupport::OnWindows) {
         GTEST_SKIP() << "Debian's Arduino toolchain runs on Linux";
@@ -305,17 +305,27 @@ TEST_F(Arduino, ExamplesBuildForTheUnoAndTheFrameSketchPrintsWhatHanfontTextDraw
     EXPECT_EQ(Symbols(frame.elf, "bBdD"), Symbols(core.elf, "bBdD"));
     EXPECT_EQ(frame.ram, core.ram);
 
-    // The frame sketch on an emulated Uno prints the line as hanfont text
-    // draws it. simavr shows each line the UART sends in colour, with the
-    // line's end as a '.' of its own before the newline; the sketch then
-    // idles until the timeout ends the run.
-    const auto run
-        = RunProgram("/usr/bin/timeout", {"3", FindProgram("simavr"), "-m", "atmega328p", "-f", "16000000", frame.elf});
-    const std::string uart = std::regex_replace(
-        std::regex_replace(run.out + run.err, std::regex("\x1B\\[[0-9;]*m"), ""), std::regex("\\.\n"), "\n");
+    // On an emulated Uno the frame sketch prints the line as hanfont text
+    // draws it, and the pixels sketch counts its ink and its width. simavr
+    // shows each line the UART sends in colour, with the line's end as a '.'
+    // of its own before the newline; the sketches then idle until the
+    // timeout ends the run.
+    const auto uart = [](const std::string& elf) {
+        const auto run
+            = RunProgram("/usr/bin/timeout", {"2", FindProgram("simavr"), "-m", "atmega328p", "-f", "16000000", elf});
+        return std::regex_replace(
+            std::regex_replace(run.out + run.err, std::regex("\x1B\\[[0-9;]*m"), ""), std::regex("\\.\n"), "\n");
+    };
     const auto text = RunProgram(Hanfont, {"text", Font(), "--size", "10x12", "--ascii", Line});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(uart.find(text.out), std::string::npos) << uart;
+    const std::string frameOut = uart(frame.elf);
+    EXPECT_NE(frameOut.find(text.out), std::string::npos) << frameOut;
+    const auto ink = std::count(text.out.begin(), text.out.end(), '#');
+    const std::string pixelsOut = uart(pixels.elf);
+    // println ends the line with "\r\n", which simavr shows as one more '.'.
+    EXPECT_TRUE(std::regex_search(
+        pixelsOut, std::regex("(^|\n)" + std::to_string(ink) + " pixels of ink, 80 pixels wide\\.?\n")))
+        << pixelsOut;
 }
 
 } // namespace
