@@ -3,21 +3,20 @@
 // full-size, IYAGI or reduced font, or exported as BDF or OpenType with the
 // source's copyright; the syllables composed worst listed and drawn.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "hanfont/bdf.hpp"
 #include "hanfont/commands.hpp"
-#include "hanfont/convert.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/otb.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/picture.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/png.hpp"
+#include "hanfont/terminal.hpp"
 #include "hangul/derive.hpp"
 #include "hangul/fontfile.hpp"
 #include "hangul/utf8.hpp"
@@ -50,23 +49,6 @@ Export ExportOf(const std::string& output)
     std::transform(extension.begin(), extension.end(), extension.begin(),
         [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); });
     return extension == "bdf" ? Export::Bdf : extension == "otb" ? Export::Otb : Export::None;
-}
-
-// The derived font's size is known only now: refuse a format that cannot
-// hold it, naming the output that would have been written.
-FontFormat FormatFor(const hangul::Font& font, const Request& request)
-{
-    const FontFormat format = request.to.value_or(DefaultFormat(font.size));
-    if (!hangul::IsFullSize(font.size)) {
-        if (format == FontFormat::Full) {
-            throw hangul::Failure(
-                "the font's cells are " + hangul::SizeName(font.size) + "; write them --to reduced", request.output);
-        }
-        if (format == FontFormat::Iyagi) {
-            throw hangul::Failure("an IYAGI font is 16x16, not " + hangul::SizeName(font.size), request.output);
-        }
-    }
-    return format;
 }
 
 // One line of UTF-8: control characters and runs of spaces become one
@@ -249,7 +231,7 @@ void RunDerive(const Request& request)
         WritePng(WorstPicture(drawn, derived.font.size), request.worstPng);
     }
     if (exported == Export::None) {
-        WriteFont(derived.font, FormatFor(derived.font, request), request.output);
+        WriteFont(derived.font, request.to.value_or(hangul::DefaultFormat(derived.font.size)), request.output);
     } else {
         const hangul::Typeface typeface(derived.font);
         const std::string copyright = request.copyright.empty() ? CarriedNotice(font.notices) : request.copyright;
@@ -264,9 +246,7 @@ void RunDerive(const Request& request)
         PrintReport(derived, font.notices);
     }
     PrintWorst(worst);
-    if (std::fflush(stdout) != 0) {
-        throw hangul::Failure(std::string("cannot write the report (") + std::strerror(errno) + ")", "standard output");
-    }
+    FlushStandardOutput();
 }
 
 } // namespace hanfont

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hanfont/commands.hpp"
-#include "hanfont/convert.hpp"
+#include "hanfont/output.hpp"
 
 namespace hanfont {
 
@@ -20,7 +20,7 @@ constexpr int LargestLatinRows
 
 // Every sheet's sizes are ints: the largest has the widest slots, the most
 // Latin rows and the largest scale.
-constexpr SheetLayout Largest {{hangul::CellSide, hangul::CellSide}, LargestScale, LargestLatinRows, hangul::CellSide};
+constexpr SheetLayout Largest {{hangul::CellSide, hangul::CellSide}, MaxScale, LargestLatinRows, hangul::CellSide};
 static_assert(Largest.Width() < (1 << 16) && Largest.Height() < (1 << 16), "sheet sizes fit an int with room to spare");
 
 // Every layout sheet -o draws or drew for cells of size, whose cells are
@@ -32,7 +32,7 @@ std::optional<SheetLayout> LayoutOf(const CellSize& size, int width, int height)
 {
     for (int latinRows = 0; latinRows <= LargestLatinRows; ++latinRows) {
         for (bool labelled : {true, false}) {
-            for (int scale = 1; scale <= LargestScale; ++scale) {
+            for (int scale = 1; scale <= MaxScale; ++scale) {
                 const int widest = latinRows == 0 ? size.width : hangul::CellSide;
                 for (int latinWidth = size.width; latinWidth <= widest; ++latinWidth) {
                     const SheetLayout layout {size, scale, latinRows, latinWidth, labelled};
@@ -49,7 +49,7 @@ std::optional<SheetLayout> LayoutOf(const CellSize& size, int width, int height)
 std::string NoSheet(const CellSize& size, int width, int height)
 {
     std::string what = "a " + std::to_string(width) + "x" + std::to_string(height) + " image is no sheet of "
-        + hangul::SizeName(size) + " cells at any scale from 1 to " + std::to_string(LargestScale);
+        + hangul::SizeName(size) + " cells at any scale from 1 to " + std::to_string(MaxScale);
     std::string fits;
     for (int w = 1; w <= hangul::CellSide; ++w) {
         for (int h = 1; h <= hangul::CellSide; ++h) {
@@ -176,8 +176,7 @@ hangul::Font ImportSheet(const CellSize& size, const std::string& path, const Sh
 void RunImport(const Request& request)
 {
     const CellSize size = request.size.value_or(CellSize {});
-    const FontFormat format = request.to.value_or(DefaultFormat(size));
-    CheckFormatHolds(format, size);
+    const FontFormat format = request.to.value_or(hangul::DefaultFormat(size));
     const hangul::Font font = ImportSheet(size, request.font, [&](InkRows& rows) { ReadPng(request.font, rows); });
     WriteFont(font, format, request.output);
 }

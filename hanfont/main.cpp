@@ -7,6 +7,7 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 
 namespace {
 
@@ -27,6 +28,10 @@ int main(int argc, char* argv[])
     hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
+        if (request.command == nullptr) {
+            hanfont::Print(request.answer);
+            return EXIT_SUCCESS;
+        }
         RefuseOutputOverInput(request);
         request.command->run(request);
     } catch (const hanfont::CommandLineError& wrong) {

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <getopt.h>
 
 #include "hanfont/commands.hpp"
@@ -121,7 +119,7 @@ const std::vector<OptionSpec> OptionTable = {
     {Option::Copyright, "copyright", 0, "TEXT", "the exported font's copyright and licence notice",
         [](Request& r, const std::string& v) { r.copyright = CopyrightText(v); }},
     {Option::Scale, "scale", 0, "N", "every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)",
-        [](Request& r, const std::string& v) { r.scale = ParseCount(v, "scale", LargestScale); }},
+        [](Request& r, const std::string& v) { r.scale = ParseCount(v, "scale", MaxScale); }},
     {Option::Ascii, "ascii", 'a', nullptr, "text as '#' and '.', one line a pixel row",
         [](Request& r, const std::string&) { r.ascii = true; }},
     {Option::Width, "width", 0, "N",
@@ -162,15 +160,6 @@ constexpr int VersionCode = 'V';
 int CodeOf(const OptionSpec& spec)
 {
     return spec.letter != 0 ? spec.letter : FirstCode + static_cast<int>(spec.option);
-}
-
-[[noreturn]] void PrintAndExit(const std::string& text)
-{
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", Program, std::strerror(errno));
-        std::exit(EXIT_FAILURE);
-    }
-    std::exit(EXIT_SUCCESS);
 }
 
 // An option as the user typed it, without a long option's "=value".
@@ -398,11 +387,14 @@ Request ParseArguments(int argc, char* argv[])
             RefuseCommandLine("unknown command '" + words[nameAt] + "'", nullptr);
         }
     }
+    Request request;
     if (help || helpWord) {
-        PrintAndExit(command != nullptr ? CommandHelp(*command) : GeneralHelp());
+        request.answer = command != nullptr ? CommandHelp(*command) : GeneralHelp();
+        return request;
     }
     if (version) {
-        PrintAndExit(std::string(Program) + " " + Version + "\n");
+        request.answer = std::string(Program) + " " + Version + "\n";
+        return request;
     }
     if (!error.empty()) {
         RefuseCommandLine(error, command);
@@ -410,7 +402,6 @@ Request ParseArguments(int argc, char* argv[])
     if (command == nullptr) {
         RefuseCommandLine("no command given", nullptr);
     }
-    Request request;
     request.command = command;
     try {
         std::vector<Option> typed;

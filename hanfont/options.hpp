@@ -18,12 +18,11 @@ constexpr const char* Program = "hanfont";
 
 struct Command;
 
-// The font file formats of the family.
-enum class FontFormat { Full, Iyagi, Reduced };
+using hangul::FontFormat;
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.
-constexpr int LargestScale = 64;
+constexpr int MaxScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
 enum class Option {
@@ -49,7 +48,8 @@ enum class Option {
 };
 
 struct Request {
-    const Command* command = nullptr;
+    const Command* command = nullptr; // null when there is only the answer to print
+    std::string answer; // the help or the version asked for
     std::string font;
     std::string text;
     std::optional<hangul::CellSize> size;
@@ -104,8 +104,9 @@ hangul::CellSize ParseSize(const std::string& text);
 // and exits with status 1.
 [[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command);
 
-// Parses the arguments; prints help or the version and exits, or prints what
-// is wrong and exits with status 1 when they are not a valid command line.
+// Parses the arguments: a command to run, or the help or version asked for;
+// prints what is wrong and exits with status 1 when they are not a valid
+// command line.
 Request ParseArguments(int argc, char* argv[]);
 
 } // namespace hanfont

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/version.hpp"

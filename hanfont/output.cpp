@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hangul/font.hpp"
 #include "outfile/outfile.hpp"
 
 namespace hanfont {
@@ -39,6 +38,11 @@ void WriteOutput(const std::string& path, const std::string& what, const std::st
 void WriteOutput(const std::string& path, const std::string& what, const std::vector<unsigned char>& bytes)
 {
     WriteOutput(path, what, [&bytes](std::FILE* out) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
+}
+
+void WriteFont(const hangul::Font& font, hangul::FontFormat format, const std::string& path)
+{
+    WriteOutput(path, "font", hangul::EncodeFont(font, format, path));
 }
 
 } // namespace hanfont

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "hangul/font.hpp"
+
 namespace hanfont {
 
 // Creates path, lets write put the bytes on the stream, and keeps the file
@@ -18,6 +20,10 @@ void WriteOutput(const std::string& path, const std::string& what, const std::fu
 
 void WriteOutput(const std::string& path, const std::string& what, const std::string& bytes);
 void WriteOutput(const std::string& path, const std::string& what, const std::vector<unsigned char>& bytes);
+
+// The font in format at path; throws hangul::Failure naming path when the
+// format cannot hold its cells.
+void WriteFont(const hangul::Font& font, hangul::FontFormat format, const std::string& path);
 
 } // namespace hanfont
 

@@ -8,7 +8,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <png.h>
 #include <zlib.h>
 
@@ -442,11 +441,8 @@ void DecodePng(PngInput& input, InkRows& rows, const std::string& path)
 
 void ReadPng(const std::string& path, InkRows& rows)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        throw hangul::Failure(std::strerror(errno), path);
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
+    const hangul::InputFile file = hangul::OpenInput(path);
+    std::FILE* in = file.get();
     png_byte signature[SignatureBytes];
     const std::size_t got = std::fread(signature, 1, SignatureBytes, in);
     if (std::ferror(in) != 0) {

@@ -15,6 +15,11 @@ namespace {
 constexpr int DefaultColumns = 80;
 constexpr long MaxColumns = LargestColumns;
 
+[[noreturn]] void CannotWriteStandardOutput()
+{
+    throw hangul::Failure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+}
+
 // Text gathered in one buffer, sized once, and written whenever it fills.
 class TextWriter {
 public:
@@ -37,7 +42,7 @@ public:
     void Flush()
     {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size() || std::fflush(out_) != 0) {
-            throw hangul::Failure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+            CannotWriteStandardOutput();
         }
         buffer_.clear();
     }
@@ -82,6 +87,13 @@ void HalfBlocks(const Picture& picture, TextWriter& writer)
 }
 
 } // namespace
+
+void FlushStandardOutput()
+{
+    if (std::fflush(stdout) != 0) {
+        CannotWriteStandardOutput();
+    }
+}
 
 void Print(const std::string& text)
 {

@@ -577,12 +577,8 @@ const BitmapGlyph* BitmapFont::Find(char32_t codePoint) const
 
 BitmapFont ReadBitmapFont(const std::string& path, CodeRange keep)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw Failure(std::strerror(errno), path);
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-    return ReadBitmapFont(file, path, keep);
+    const InputFile file = OpenInput(path);
+    return ReadBitmapFont(file.get(), path, keep);
 }
 
 BitmapFont ReadBitmapFont(std::FILE* file, const std::string& path, CodeRange keep)

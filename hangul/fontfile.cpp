@@ -39,15 +39,10 @@ enum class Kind { Own, Text, Binary };
 // else as text or not.
 Kind KindOf(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw Failure(std::strerror(errno), path);
-    }
+    const InputFile file = OpenInput(path);
     char start[SniffBytes] = {};
-    const std::size_t got = std::fread(start, 1, sizeof start, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    const std::size_t got = std::fread(start, 1, sizeof start, file.get());
+    if (std::ferror(file.get()) != 0) {
         throw Failure(std::string("cannot read font (") + std::strerror(errno) + ")", path);
     }
     const std::string_view head(start, got);

@@ -16,20 +16,12 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::FindProgram;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Sample = SAMPLE_FONT;
 const std::string Line = "한글 글꼴 조합"; // what the examples draw
 const std::string ArduinoHardware = "/usr/share/arduino/hardware";
 constexpr int CellBytes10x12 = 360 * 12 * 2;

@@ -13,17 +13,10 @@
 #include "hangul/layout.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Sample = SAMPLE_FONT;
 const std::string Python = "/usr/bin/python3";
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -16,18 +16,9 @@
 #include "hangul/layout.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -72,13 +63,7 @@ TEST(DeriveTest, FontsComposedHereComeBackExact)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const std::string full = dir.Path("full.fnt");
-        ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        std::string font = full;
-        if (c.width != 16 || c.height != 16) {
-            font = dir.Path("reduced.fnt");
-            ASSERT_EQ(RunProgram(Pixpare, {full, font, std::to_string(c.width), std::to_string(c.height)}).status, 0);
-        }
+        const std::string font = testsupport::SampleAt(dir, c.width, c.height);
         const hangul::Font original = hangul::LoadFont(font, hangul::ParseCellSize(size));
         std::string source = dir.Path("font.bdf");
         if (c.throughHex) {
@@ -339,8 +324,7 @@ TEST(DeriveTest, RefusesWhatItCannotDeriveAndKeepsTheOldOutput)
         {"BDF bitmap cut short", UnicodeBdf("STARTCHAR a\nENCODING 44032\nBBX 8 2 0 0\nBITMAP\n80\n"), {},
             "the file ends inside a bitmap", false},
         {"12x12 font to IYAGI", small, {"--to", "iyagi"}, "an IYAGI font is 16x16, not 12x12", true},
-        {"12x12 font to full size", small, {"--to", "full"}, "the font's cells are 12x12; write them --to reduced",
-            true},
+        {"12x12 font to full size", small, {"--to", "full"}, "a full-size font is 16x16, not 12x12", true},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,19 +18,13 @@
 
 namespace {
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
-const std::string Hanfont = HANFONT_PATH;
 
 class PictureSizeTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
-    void SetUp() override { ASSERT_EQ(RunProgram(GLYRELAY_PATH, {SAMPLE_FONT, full}).status, 0); }
+    std::string full = SampleAt(dir, 16, 16);
 };
 
 // At scale 1, sizes 10x12 and 3x1, the text "가", "" and "나다" in three
@@ -52,7 +46,7 @@ TEST_F(PictureSizeTest, SizesPngHasEveryLineAtEverySize)
     // The third line of the 10x12 row (from y = 9 + 2 x 12) decimated, at
     // x = 23, is 나다 as pixpare's 10x12 font composes them.
     const std::string decimated = dir.Path("decimated.fnt");
-    ASSERT_EQ(RunProgram(PIXPARE_PATH, {full, decimated, "10", "12"}).status, 0);
+    ASSERT_EQ(RunProgram(Pixpare, {full, decimated, "10", "12"}).status, 0);
     const hangul::Font cells = hangul::LoadFont(decimated, hangul::CellSize {10, 12});
     int inked = 0;
     for (int k = 0; k < 2; ++k) {

@@ -13,15 +13,11 @@
 #include "hangul/weights.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
+using namespace testsupport;
 
 namespace {
 
 const std::string UnifontHex = UNIFONT_HEX;
-const std::string Sample = SAMPLE_FONT;
 
 using Rows = std::array<std::uint16_t, 16>;
 
@@ -69,13 +65,14 @@ protected:
 TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
 {
     const std::string regenerated = dir.Path("unifont16.iyg");
-    const auto run = RunProgram(HANFONT_PATH, {"derive", UnifontHex, "-o", regenerated, "--to", "iyagi", "--report"});
+    const auto run
+        = RunProgram(testsupport::Hanfont, {"derive", UnifontHex, "-o", regenerated, "--to", "iyagi", "--report"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(regenerated), ReadFile(Sample));
 
     // The figures, measured on the committed file as the converter reads it.
     const std::string full = dir.Path("unifont16.fnt");
-    ASSERT_EQ(RunProgram(GLYRELAY_PATH, {Sample, full}).status, 0);
+    ASSERT_EQ(RunProgram(testsupport::Glyrelay, {Sample, full}).status, 0);
     const Bytes font = ReadFile(full);
     ASSERT_EQ(font.size(), hangul::FontBytes);
     auto row = [&](int cell, std::size_t r) {
@@ -154,7 +151,7 @@ TEST_F(SampleTest, AsciiCompanionIsUnifontsLinesForSpaceToTilde)
             wanted += line + "\n";
         }
     }
-    const Bytes companion = ReadFile(SAMPLE_ASCII);
+    const Bytes companion = ReadFile(testsupport::SampleAscii);
     EXPECT_EQ(std::count(wanted.begin(), wanted.end(), '\n'), 95);
     EXPECT_EQ(std::string(companion.begin(), companion.end()), wanted);
 }

@@ -22,9 +22,7 @@ namespace {
 using hangul::CellSize;
 using hangul::Font;
 using hangul::Glyph;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
+using namespace testsupport;
 
 // Random ink within the top-left width x height pixels of each row.
 hangul::Rows RandomRows(std::mt19937& random, int width, int height)
@@ -170,15 +168,14 @@ TEST(SheetImportTest, SheetsWithoutLabelsAreStillRead)
 TEST(SheetImportTest, SheetWithLatinThroughTheProgram)
 {
     ScratchDir dir;
-    const std::string full = dir.Path("unifont16.fnt");
-    ASSERT_EQ(RunProgram(GLYRELAY_PATH, {SAMPLE_FONT, full}).status, 0);
+    const std::string full = SampleAt(dir, 16, 16);
     for (int scale : {1, 2, 5}) {
         const std::string png = dir.Path("latin" + std::to_string(scale) + ".png");
         const auto drawn
-            = RunProgram(HANFONT_PATH, {"sheet", full, "--latin", SAMPLE_ASCII, "--scale", std::to_string(scale), "-o", png});
+            = RunProgram(Hanfont, {"sheet", full, "--latin", SampleAscii, "--scale", std::to_string(scale), "-o", png});
         ASSERT_EQ(drawn.status, 0) << drawn.err;
         const std::string back = dir.Path("back.fnt");
-        const auto imported = RunProgram(HANFONT_PATH, {"import", png, "-o", back});
+        const auto imported = RunProgram(Hanfont, {"import", png, "-o", back});
         EXPECT_EQ(imported.status, 0) << "scale " << scale << ": " << imported.err;
         EXPECT_EQ(ReadFile(back), ReadFile(full)) << "scale " << scale;
     }

@@ -22,10 +22,8 @@
 
 namespace {
 
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
+using namespace testsupport;
 
-const std::string Hanfont = HANFONT_PATH;
 
 // What --ascii draws for these lines of text, each glyph 16 pixels (a
 // space blank) scaled, lines filled out with '.' to the widest.
@@ -58,13 +56,8 @@ std::string Expected(const hangul::Font& font, const std::vector<std::string>& l
 class TextWrapTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
-    hangul::Font font;
-    void SetUp() override
-    {
-        ASSERT_EQ(RunProgram(GLYRELAY_PATH, {SAMPLE_FONT, full}).status, 0);
-        font = hangul::LoadFont(full, std::nullopt);
-    }
+    std::string full = SampleAt(dir, 16, 16);
+    hangul::Font font = hangul::LoadFont(full, std::nullopt);
 };
 
 TEST_F(TextWrapTest, WrapsAtSpacesWhereItCanAtTheWidthAsked)
