@@ -10,6 +10,7 @@
 
 #include "hanfont/c_export.hpp"
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"

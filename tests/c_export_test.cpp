@@ -380,7 +380,7 @@ TEST_F(CExport, CarriesLatinGlyphsAtTheirOwnWidths)
         reference.Frame(50, 10, -7, -3, U"온도 23.5 C, ㅋㅋ"));
 }
 
-TEST_F(CExport, BothFilesNameTheFontAndItsLicence)
+TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
 {
     const std::string font = SampleFont({10, 12});
     // The name comes from the output's base name.
@@ -421,7 +421,8 @@ int main(void)
         const std::string nm = "/usr/bin/nm";
         if (testsupport::Exists(nm)) {
             const auto symbols = RunProgram(nm, {"-g", "--defined-only", "--format=just-symbols", object});
-            EXPECT_EQ(symbols.out, "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_draw_scaled\nhangul_small_glyph\n");
+            EXPECT_EQ(symbols.out,
+                "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_draw_scaled\nhangul_small_glyph\n");
         }
     }
     for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
@@ -662,16 +663,7 @@ TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
     const int finalSet = hangul::FinalSet(9); // under ㅗ
     for (const Size size : {Size {10, 12}, Size {8, 14}, Size {16, 16}}) {
         const std::string font = SampleFont(size);
-        const Bytes data = ReadFile(font);
-        const std::size_t rowBytes = size.RowBytes();
-        const auto cellRows = [&](int cell) {
-            Glyph rows;
-            for (int r = 0; r < size.height; ++r) {
-                const std::size_t at = (static_cast<std::size_t>(cell * size.height + r)) * rowBytes;
-                rows.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
-            }
-            return rows;
-        };
+        const Cells cells = ReadCells(font, size.width, size.height);
         const std::string driver = DriverFor(font, size);
         const auto glyphs = RunProgram(driver, {"glyphs"});
         std::u32string all;
@@ -685,7 +677,7 @@ TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
                 cell = jamo > 0 ? hangul::FirstCellOfSet(hangul::InitialGroup, initialSet) + jamo
                                 : hangul::FirstCellOfSet(hangul::FinalGroup, finalSet) - jamo;
             }
-            const Glyph rows = cellRows(cell);
+            const GlyphRows& rows = cells.cells[static_cast<std::size_t>(cell)];
             int top = size.height;
             int bottom = -1;
             std::uint16_t columns = 0;
@@ -696,7 +688,7 @@ TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
                     columns = static_cast<std::uint16_t>(columns | rows[static_cast<std::size_t>(r)]);
                 }
             }
-            Glyph expected(static_cast<std::size_t>(size.height), 0);
+            GlyphRows expected(static_cast<std::size_t>(size.height), 0);
             if (bottom >= 0) {
                 int left = 0;
                 while ((columns & 0x8000U >> left) == 0) {
