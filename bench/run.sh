@@ -20,7 +20,7 @@ report() {
   printf '%-34s %12s instructions   floor %12s   ratio %s (goal: at most %s)\n' "$name" "$tool" "$floor" "$ratio" "$goal"
 }
 
-for floor in pixpare glyrelay; do
+for floor in pixpare glyrelay otb; do
   cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c"
 done
 for floor in sheet import; do
@@ -61,6 +61,44 @@ set -- $(python3 bench/paired.py 51 -- "$build/hanfont/hanfont" bdf "$work/sampl
   -- /bin/cat "$work/sample.bdf")
 printf '%-34s %8s ms   cat %s ms   ratio %s (goal: at most 2, median of pairs)\n' \
   "hanfont bdf, $(grep -c ^STARTCHAR "$work/sample.bdf") glyphs" "$1" "$2" "$3"
+# hanfont otb beside a floor that only packs and writes its EBDT table (the
+# bitmaps, nearly all of the file) from a .hex font of the same glyphs in the
+# same order, as a .hex-to-OpenType converter would read them.
+"$build/hanfont/hanfont" bdf samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.bdf"
+python3 - "$work/latin.bdf" > "$work/latin.hex" <<'HEX'
+import sys
+glyphs, code, rows = [], None, None
+for line in open(sys.argv[1]):
+    word = line.split()
+    if word[0] == "ENCODING": code = int(word[1])
+    elif word[0] == "BITMAP": rows = []
+    elif word[0] == "ENDCHAR": glyphs.append((code, "".join(rows))); rows = None
+    elif rows is not None: rows.append(word[0])
+box = dict(glyphs)[0xFFFD]
+print("0000:" + box)
+for code, bitmap in glyphs: print("%04X:%s" % (code, bitmap))
+HEX
+"$build/hanfont/hanfont" otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.otb"
+report "hanfont otb, $(($(wc -l < "$work/latin.hex") - 1)) glyphs + .notdef" \
+  "$(instructions "$build/hanfont/hanfont" otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.otb")" \
+  "$(instructions "$work/floor_otb" "$work/latin.hex" "$work/floor.ebdt")" 1.0
+python3 - "$work/latin.otb" > "$work/otb.ebdt" <<'EBDT'
+import struct, sys
+font = open(sys.argv[1], "rb").read()
+for i in range(struct.unpack(">H", font[4:6])[0]):
+    tag, _, offset, length = struct.unpack(">4sIII", font[12 + 16 * i:28 + 16 * i])
+    if tag == b"EBDT": sys.stdout.buffer.write(font[offset:offset + length])
+EBDT
+cmp -s "$work/otb.ebdt" "$work/floor.ebdt" || echo "hanfont otb and its floor disagree on EBDT" >&2
+
+# TrueType and WOFF2: wall time, the mean of 20 runs, and the file sizes.
+ttfargs="samples/unifont16.iyg --latin samples/unifont-ascii.hex"
+printf '%-34s %8s ms   (goal: under 50 ms)\n' "hanfont ttf, sample with Latin" \
+  "$(milliseconds "$build/hanfont/hanfont" ttf $ttfargs -o "$work/sample.ttf")"
+printf '%-34s %8s ms   (goal: under 300 ms)\n' "hanfont woff2, sample with Latin" \
+  "$(milliseconds "$build/hanfont/hanfont" woff2 $ttfargs -o "$work/sample.woff2")"
+printf '%-34s %8s bytes   (goal: under 450,000)\n' "TrueType font, sample with Latin" "$(wc -c < "$work/sample.ttf")"
+printf '%-34s %8s bytes   (goal: under 40 KB, 40,960)\n' "WOFF2 font, sample with Latin" "$(wc -c < "$work/sample.woff2")"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
 
 # Peak resident memory of one run, in KB, by GNU time (Debian package time),
