@@ -78,6 +78,7 @@ void RunImport(const Request& request);
 void RunConvert(const Request& request);
 void RunDerive(const Request& request);
 void RunC(const Request& request);
+void RunArduino(const Request& request);
 void RunReduce(const Request& request);
 void RunSizes(const Request& request);
 

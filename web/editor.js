@@ -438,7 +438,7 @@
     redoList = [];
     const {width, height} = api.size();
     const full = width === side && height === side;
-    const formats = [...(full ? ['full', 'iyagi'] : ['reduced']), 'bdf', 'otb', 'ttf', 'c'];
+    const formats = [...(full ? ['full', 'iyagi'] : ['reduced']), 'bdf', 'otb', 'ttf'];
     $('format').replaceChildren(...formats.map((format) => new Option(format)));
     $('font-name').textContent = `${wasm.UTF8ToString(wasm._hf_name()).replace(/^.*\//, '')} (${width}x${height})`;
     $('error').textContent = '';
@@ -481,7 +481,7 @@
   $('new').addEventListener('click', () => api.newFont());
 
   const extensions = {
-    full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb', ttf: '.ttf', c: '.c', h: '.h',
+    full: '.fnt', reduced: '.fnt', iyagi: '.iyg', bdf: '.bdf', otb: '.otb', ttf: '.ttf',
   };
   function download(format) {
     const bytes = api.save(format);
@@ -495,8 +495,7 @@
   $('save').addEventListener('click', () => {
     const format = $('format').value;
     try {
-      // The C export is a source file and its header.
-      for (const part of format === 'c' ? ['c', 'h'] : [format]) download(part);
+      download(format);
     } catch (error) {
       showError(error);
     }

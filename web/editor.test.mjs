@@ -149,17 +149,13 @@ test('editing a cell through the page composes, saves and undoes as hanfont does
   const pageGlyphs = await glyphsOf(page, syllables);
   syllables.forEach((cp, i) => assert.deepEqual(pageGlyphs[i], composed.get(cp), `U+${cp.toString(16)}`));
 
-  // BDF, OpenType bitmap, TrueType and C through the Save button, as hanfont exports the
-  // font (the C export names the font file it came from).
-  fs.mkdirSync(scratchFile('c'));
-  fs.writeFileSync(scratchFile('c/unifont16.iyg'), edited);
-  runOk('c', 'c/unifont16.iyg', '-o', 'c/unifont16.c');
+  // BDF, OpenType bitmap and TrueType through the Save button, as hanfont
+  // exports the font.
   const exports = [
     ['iyagi', [read('edited.iyg')]],
     ['bdf', [(runOk('bdf', 'unifont16.fnt', '-o', 'expected.bdf'), read('expected.bdf'))]],
     ['otb', [(runOk('otb', 'unifont16.fnt', '-o', 'expected.otb'), read('expected.otb'))]],
     ['ttf', [(runOk('ttf', 'unifont16.fnt', '-o', 'expected.ttf'), read('expected.ttf'))]],
-    ['c', [read('c/unifont16.c'), read('c/unifont16.h')]],
   ];
   for (const [format, expected] of exports) {
     await page.selectOption('#format', format);

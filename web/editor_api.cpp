@@ -179,8 +179,8 @@ void Keep(const hangul::Reduction& reduction)
 
 // A plan as numbers, for the page to carry between two instances of this
 // module: method, fell back, then the row runs and the column runs, each as
-// a count and the first and last index of each run.
-constexpr int PlanNumbers = 2 + 2 * (1 + 2 * hangul::CellSide);
+// a count and the first, last and kept index of each run.
+constexpr int PlanNumbers = 2 + 2 * (1 + 3 * hangul::CellSide);
 
 void PutRuns(const hangul::Runs& runs, int*& out)
 {
@@ -188,6 +188,7 @@ void PutRuns(const hangul::Runs& runs, int*& out)
     for (const hangul::Span& run : runs) {
         *out++ = run.first;
         *out++ = run.last;
+        *out++ = run.kept;
     }
 }
 
@@ -195,15 +196,16 @@ void PutRuns(const hangul::Runs& runs, int*& out)
 hangul::Runs TakeRuns(const int*& in, const int* end)
 {
     const auto fail = [] { throw hangul::Failure("not a plan of runs over 16 rows or columns", ""); };
-    if (in == end || *in < 1 || *in > hangul::CellSide || end - in < 1 + 2 * *in) {
+    if (in == end || *in < 1 || *in > hangul::CellSide || end - in < 1 + 3 * *in) {
         fail();
     }
     hangul::Runs runs(static_cast<std::size_t>(*in++));
     int next = 0;
     for (hangul::Span& run : runs) {
-        run = {in[0], in[1]};
-        in += 2;
-        if (run.first != next || run.last < run.first || run.last >= hangul::CellSide) {
+        run = {in[0], in[1], in[2]};
+        in += 3;
+        const bool keptInside = run.kept == hangul::Span::NoneKept || (run.kept >= run.first && run.kept <= run.last);
+        if (run.first != next || run.last < run.first || run.last >= hangul::CellSide || !keptInside) {
             fail();
         }
         next = run.last + 1;
@@ -221,7 +223,9 @@ void KeepMeasured(const hangul::Plan& plan, bool fellBack)
     hangul::Reduction reduction;
     reduction.plan = plan;
     reduction.figures = CurrentSyllables().Measure(plan);
-    reduction.decimation = CurrentSyllables().Measure(hangul::DecimationPlan(size));
+    reduction.legibility = CurrentSyllables().Legible(plan);
+    reduction.decimation.plan = hangul::DecimationPlan(size);
+    reduction.decimation.figures = CurrentSyllables().Measure(reduction.decimation.plan);
     reduction.fellBack = fellBack;
     Keep(reduction);
 }
@@ -424,7 +428,7 @@ EMSCRIPTEN_KEEPALIVE int hf_plan(int* out)
     }
     const hangul::Reduction& reduction = editor.reduced->reduction;
     int* at = out;
-    *at++ = reduction.plan.method == hangul::Method::Merge ? 0 : 1;
+    *at++ = static_cast<int>(reduction.plan.method);
     *at++ = reduction.fellBack ? 1 : 0;
     PutRuns(reduction.plan.rows, at);
     PutRuns(reduction.plan.columns, at);
@@ -441,11 +445,12 @@ EMSCRIPTEN_KEEPALIVE int hf_use_plan(const int* numbers, int count)
         }
         const int* in = numbers;
         const int* end = numbers + count;
-        if (count < 2 || in[0] < 0 || in[0] > 1 || in[1] < 0 || in[1] > 1) {
+        const int methods = static_cast<int>(hangul::Method::Auto) + 1;
+        if (count < 2 || in[0] < 0 || in[0] >= methods || in[1] < 0 || in[1] > 1) {
             throw hangul::Failure("not a plan of runs over 16 rows or columns", "");
         }
         hangul::Plan plan;
-        plan.method = in[0] == 0 ? hangul::Method::Merge : hangul::Method::Decimate;
+        plan.method = static_cast<hangul::Method>(in[0]);
         const bool fellBack = in[1] == 1;
         in += 2;
         plan.rows = TakeRuns(in, end);
@@ -459,7 +464,7 @@ EMSCRIPTEN_KEEPALIVE int hf_use_plan(const int* numbers, int count)
 EMSCRIPTEN_KEEPALIVE int hf_reduced_shared() { return editor.reduced ? editor.reduced->reduction.figures.sharedGlyphs : 0; }
 EMSCRIPTEN_KEEPALIVE int hf_decimation_shared()
 {
-    return editor.reduced ? editor.reduced->reduction.decimation.sharedGlyphs : 0;
+    return editor.reduced ? editor.reduced->reduction.decimation.figures.sharedGlyphs : 0;
 }
 EMSCRIPTEN_KEEPALIVE int hf_reduced_fell_back() { return editor.reduced && editor.reduced->reduction.fellBack; }
 EMSCRIPTEN_KEEPALIVE int hf_reduced_width() { return editor.reduced ? editor.reduced->font.size.width : 0; }
@@ -487,8 +492,7 @@ EMSCRIPTEN_KEEPALIVE int hf_sharing(std::uint32_t codePoint, std::uint32_t* out)
     return count;
 }
 
-// Writes the font in format (full, iyagi, reduced, bdf, otb, ttf, or c and h for
-// the C source and its header) into the
+// Writes the font in format (full, iyagi, reduced, bdf, otb or ttf) into the
 // buffer hf_saved_data() points at; returns its length, or -1.
 EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
 {
@@ -509,10 +513,8 @@ EMSCRIPTEN_KEEPALIVE int hf_save(const char* format)
             editor.saved = Export(hanfont::RunOtb, ".otb", ".otb");
         } else if (name == "ttf") {
             editor.saved = Export(hanfont::RunTtf, ".ttf", ".ttf");
-        } else if (name == "c" || name == "h") {
-            editor.saved = Export(hanfont::RunC, ".c", "." + name);
         } else {
-            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf, otb, ttf, c or h)", "");
+            throw hangul::Failure("unknown format '" + name + "' (full, iyagi, reduced, bdf, otb or ttf)", "");
         }
     });
     return ok ? static_cast<int>(editor.saved.size()) : -1;
