@@ -130,6 +130,7 @@
         sharedGlyphs: wasm._hf_reduced_shared(),
         decimationSharedGlyphs: wasm._hf_decimation_shared(),
         fellBack: wasm._hf_reduced_fell_back() === 1,
+        closePairs: Array.from({length: wasm._hf_close_pairs()}, (_, i) => wasm.UTF8ToString(wasm._hf_close_pair(i))),
       };
     },
     // Whether a reduction of the font as it is now is still to come.
@@ -382,10 +383,11 @@
   }
   function drawReduced() {
     const points = textPoints();
-    const {width, height, sharedGlyphs, decimationSharedGlyphs, fellBack} = api.reduction();
+    const {width, height, sharedGlyphs, decimationSharedGlyphs, fellBack, closePairs} = api.reduction();
     if (width === 0) { // this font has no reduction
       for (const id of ['reduced-1x', 'reduced-big']) $(id).width = 0;
       $('shared').textContent = '';
+      $('close-pairs').textContent = '';
       return;
     }
     const sharing = (cp) => codes(wasm._hf_sharing(cp, codesAt));
@@ -395,6 +397,8 @@
       `syllables share their glyph with another (decimation: ${decimationSharedGlyphs})` +
       (fellBack ? ' (merging shared more: decimated)' : '') +
       (runsOutdated ? '; searching runs for the last edits…' : '');
+    $('close-pairs').textContent = `close pairs of cells: ${closePairs.length}` +
+      (closePairs.length ? ` — ${closePairs.slice(0, 8).join('; ')}${closePairs.length > 8 ? '; …' : ''}` : '');
     const list = $('shared');
     list.textContent = '';
     for (const cp of shared) {

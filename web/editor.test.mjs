@@ -330,6 +330,10 @@ test('the reduction in the page is hanfont reduce', async (t) => {
     }, [width, height, method === 'merge' ? 0 : 1, syllables]);
     assert.equal(`${figures.width}x${figures.height}`, size);
     assert.match(report, new RegExp(`shared glyphs: ${figures.sharedGlyphs} of 11172`));
+    // The close pairs hanfont lists, closest first.
+    const listed = report.split('\n').filter((line) => line.startsWith('  ') && line.includes(' differ in '));
+    assert.deepEqual(figures.closePairs.slice(0, listed.length), listed.map((line) => line.trim()));
+    assert.match(report, new RegExp(`close pairs: ${figures.closePairs.length}\\b`));
     const expected = bdfGlyphs(`${name}.bdf`);
     syllables.forEach((cp, i) => assert.deepEqual(glyphs[i], expected.get(cp), `${size} U+${cp.toString(16)}`));
   }

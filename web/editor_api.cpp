@@ -20,6 +20,7 @@
 #include "hanfont/output.hpp"
 #include "hangul/font.hpp"
 #include "hangul/layout.hpp"
+#include "hangul/legibility.hpp"
 #include "hangul/reduce.hpp"
 #include "hangul/typeface.hpp"
 #include "hangul/utf8.hpp"
@@ -52,6 +53,7 @@ struct Editor {
     std::optional<Reduced> reduced; // the last reduction; outlives changes until redone
     std::string error;
     std::vector<unsigned char> saved;
+    std::string text; // the last text returned
 };
 
 Editor editor;
@@ -469,6 +471,20 @@ EMSCRIPTEN_KEEPALIVE int hf_decimation_shared()
 EMSCRIPTEN_KEEPALIVE int hf_reduced_fell_back() { return editor.reduced && editor.reduced->reduction.fellBack; }
 EMSCRIPTEN_KEEPALIVE int hf_reduced_width() { return editor.reduced ? editor.reduced->font.size.width : 0; }
 EMSCRIPTEN_KEEPALIVE int hf_reduced_height() { return editor.reduced ? editor.reduced->font.size.height : 0; }
+
+// Pairs of cells of one set that the last reduction made look alike,
+// closest first, and each described as hanfont reduce --report does.
+EMSCRIPTEN_KEEPALIVE int hf_close_pairs()
+{
+    return editor.reduced ? static_cast<int>(editor.reduced->reduction.legibility.closePairs.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* hf_close_pair(int i)
+{
+    editor.text = i >= 0 && i < hf_close_pairs()
+        ? hangul::Describe(editor.reduced->reduction.legibility.closePairs[static_cast<std::size_t>(i)])
+        : "";
+    return editor.text.c_str();
+}
 
 // A glyph of the reduced font.
 EMSCRIPTEN_KEEPALIVE void hf_reduced_glyph(std::uint32_t codePoint, std::uint16_t* rows)
