@@ -109,7 +109,7 @@
       selected = i;
       drawSelection();
     },
-    // Reduces the font (method 0 merge, 1 decimate) and draws the text so.
+    // Reduces the font (method 0 merge, 1 decimate, 2 auto) and draws the text so.
     reduce(width, height, method) {
       clearTimeout(reduceTimer);
       ++searchId; // no answer of the worker replaces this reduction

@@ -318,7 +318,8 @@ test('a reduced font opened with its size, and every format round trip', async (
 
 test('the reduction in the page is hanfont reduce', async (t) => {
   const {page, errors} = await openEditor(t);
-  for (const [size, method] of [['10x12', 'merge'], ['8x14', 'decimate']]) {
+  const methods = {merge: 0, decimate: 1, auto: 2};
+  for (const [size, method] of [['10x12', 'merge'], ['8x14', 'decimate'], ['12x12', 'auto']]) {
     const name = `reduced-${size}-${method}.fnt`;
     const report = execFileSync(hanfont, ['reduce', sample, size, '--method', method, '-o', name, '--report'],
       {cwd: scratch, encoding: 'utf8'});
@@ -327,7 +328,7 @@ test('the reduction in the page is hanfont reduce', async (t) => {
     const [figures, glyphs] = await page.evaluate(([w, h, m, points]) => {
       hanfont.reduce(w, h, m);
       return [hanfont.reduction(), points.map(hanfont.reducedGlyph)];
-    }, [width, height, method === 'merge' ? 0 : 1, syllables]);
+    }, [width, height, methods[method], syllables]);
     assert.equal(`${figures.width}x${figures.height}`, size);
     assert.match(report, new RegExp(`shared glyphs: ${figures.sharedGlyphs} of 11172`));
     // The close pairs hanfont lists, closest first.

@@ -392,8 +392,8 @@ EMSCRIPTEN_KEEPALIVE int hf_decode(const char* text, std::uint32_t* out)
 }
 
 
-// Reduces the 16 x 16 font to width x height, by merging (method 0) or
-// decimation (1), as hanfont reduce does.
+// Reduces the 16 x 16 font to width x height by a method numbered as
+// hangul::Method is (merge 0, decimation 1, auto 2), as hanfont reduce does.
 EMSCRIPTEN_KEEPALIVE int hf_reduce(int width, int height, int method)
 {
     return Guarded([&] {
@@ -405,7 +405,10 @@ EMSCRIPTEN_KEEPALIVE int hf_reduce(int width, int height, int method)
         if (!size) {
             throw hangul::Failure("invalid size '" + sizeName + "' (WxH, each from 1 to 16)", "");
         }
-        Keep(hangul::Reduce(CurrentSyllables(), *size, method == 0 ? hangul::Method::Merge : hangul::Method::Decimate));
+        if (method < 0 || method > static_cast<int>(hangul::Method::Auto)) {
+            throw hangul::Failure("invalid method " + std::to_string(method) + " (0 merge, 1 decimate, 2 auto)", "");
+        }
+        Keep(hangul::Reduce(CurrentSyllables(), *size, static_cast<hangul::Method>(method)));
     });
 }
 
