@@ -9,6 +9,7 @@
 
 #include "hanfont/commands.hpp"
 #include "hanfont/convert.hpp"
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 #include "hangul/derive.hpp"
 
@@ -71,7 +72,7 @@ void RunDerive(const Request& request)
     if (request.report) {
         PrintReport(derived);
         if (std::fflush(stdout) != 0) {
-            throw hangul::Failure(
+            throw StandardOutputFailure(
                 std::string("cannot write the report (") + std::strerror(errno) + ")", "standard output");
         }
     }

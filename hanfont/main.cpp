@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
 // hanfont: the front end for Hangul fonts of the 8 x 4 x 4 family: looks at
 // them and takes them to other tools.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/load.hpp"
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 
 namespace {
 
-// Replacing the input font by what was made of it would lose the font.
-void RefuseOutputOverInput(const hanfont::Request& request)
-{
-    if (!request.output.empty() && hanfont::SameFile(request.font, request.output)) {
-        throw hangul::Failure("output and input are the same file", request.output);
-    }
-}
-
 void Run(const hanfont::Request& request)
 {
-    RefuseOutputOverInput(request);
+    hanfont::RefuseOutputsOverInputs(hanfont::InputFiles(request), {request.output});
     using hanfont::Command;
     switch (request.command) {
     case Command::Sheet:
@@ -46,6 +42,15 @@ void Run(const hanfont::Request& request)
     }
 }
 
+// Standard output failed after an output was replaced: the output is there
+// all the same.
+void SayWhatWasWritten()
+{
+    for (const std::string& path : hanfont::WrittenOutputs()) {
+        std::fprintf(stderr, "%s: written all the same: %s\n", hanfont::Program, path.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,11 +59,18 @@ int main(int argc, char* argv[])
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
         Run(request);
+        if (std::fflush(stdout) != 0) {
+            throw hanfont::StandardOutputFailure(
+                std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+        }
     } catch (const hangul::Failure& failure) {
         if (failure.File().empty()) {
             std::fprintf(stderr, "%s: %s\n", hanfont::Program, failure.what());
         } else {
             std::fprintf(stderr, "%s: %s: %s\n", hanfont::Program, failure.what(), failure.File().c_str());
+        }
+        if (dynamic_cast<const hanfont::StandardOutputFailure*>(&failure) != nullptr) {
+            SayWhatWasWritten();
         }
         return EXIT_FAILURE;
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "hanfont/output.hpp"
 #include "hanfont/version.hpp"
 #include "hangul/utf8.hpp"
 
@@ -154,6 +155,14 @@ FontFormat ParseFormat(const std::string& text)
     UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
 }
 
+// The longest --family: an OpenType PostScript name holds 63 characters,
+// and the exported one is the family and "-Regular".
+constexpr std::size_t LongestFamily = 55;
+// The longest --copyright in bytes as a BDF line holds it: bdftopcf reads
+// lines of at most 1,023 bytes, and "COPYRIGHT" and the quotes go first.
+// An OpenType name record (16-bit lengths) holds it many times over.
+constexpr std::size_t LongestCopyright = 1000;
+
 // A family name goes into quoted BDF properties and the XLFD name: printable
 // ASCII without '"' and '-'.
 std::string FamilyText(const std::string& text)
@@ -164,6 +173,10 @@ std::string FamilyText(const std::string& text)
     if (!fits) {
         UsageError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
     }
+    if (text.size() > LongestFamily) {
+        UsageError("family of " + std::to_string(text.size()) + " characters is too long (at most "
+            + std::to_string(LongestFamily) + ", as an OpenType PostScript name holds)");
+    }
     return text;
 }
 
@@ -171,13 +184,21 @@ std::string FamilyText(const std::string& text)
 std::string CopyrightText(const std::string& text)
 {
     const bool oneLine = std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+    bool valid = false;
     try {
-        if (oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty()) {
-            return text;
-        }
+        valid = oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty();
     } catch (const hangul::Failure&) {
     }
-    UsageError("invalid copyright text (one line of UTF-8)");
+    if (!valid) {
+        UsageError("invalid copyright text (one line of UTF-8)");
+    }
+    // As the BDF property holds it: each '"' doubled.
+    const std::size_t written = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+    if (written > LongestCopyright) {
+        UsageError("copyright text of " + std::to_string(written) + " bytes is too long (at most "
+            + std::to_string(LongestCopyright) + " bytes of UTF-8, each '\"' counting twice)");
+    }
+    return text;
 }
 
 const CommandName& FindCommand(const std::string& word)
@@ -320,8 +341,26 @@ void CheckReducing(const Request& request)
     }
 }
 
+// "-o -": one file on standard output, and nothing else there.
+void CheckStandardOutput(const Request& request)
+{
+    if (request.output != StandardOutputName) {
+        return;
+    }
+    if (request.command == Command::C) {
+        UsageError("c writes two files, NAME.c and NAME.h; -o - cannot hold them");
+    }
+    if (request.command == Command::Sizes) {
+        UsageError("sizes prints its table on standard output; -o - would mix the PNG into it");
+    }
+    if (request.report) {
+        UsageError("--report prints on standard output; it cannot go with -o -");
+    }
+}
+
 void CheckCombinations(const Request& request)
 {
+    CheckStandardOutput(request);
     if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
         UsageError("--ascii draws text in the terminal; it goes with text and without -o");
     }

@@ -22,6 +22,9 @@ bool StandardErrorIsTerminal();
 // same volume and file index), whatever links lead there.
 bool SameFile(const std::string& first, const std::string& second);
 
+// Whether path names the file standard output is open on.
+bool IsStandardOutput(const std::string& path);
+
 // Makes standard output and standard error take bytes as they are (no "\n"
 // to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
 // before any output.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 
 namespace hanfont {
@@ -37,7 +38,7 @@ public:
     void Flush()
     {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size() || std::fflush(out_) != 0) {
-            throw hangul::Failure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+            throw StandardOutputFailure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
         }
         buffer_.clear();
     }
