@@ -364,11 +364,11 @@ bool OutputFile::Finish()
         done = false;
         error = errno;
     }
+    finished = done && !temporary.empty();
     if (!done) {
         Abandon();
+        errno = error;
     }
-    finished = done && !temporary.empty();
-    errno = error;
     return done;
 }
 
