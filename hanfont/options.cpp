@@ -470,6 +470,9 @@ Request ParseArguments(int argc, char* argv[])
             request.output = optarg;
             break;
         case 'l':
+            if (*optarg == '\0') {
+                UsageError("empty Latin font file name (--latin '')");
+            }
             request.latin = optarg;
             break;
         case FamilyOption:
@@ -505,6 +508,9 @@ Request ParseArguments(int argc, char* argv[])
         UsageError("too many arguments");
     }
     request.font = words[1];
+    if (request.font.empty()) {
+        UsageError(command.command == Command::Import ? "empty sheet file name" : "empty font file name");
+    }
     if (command.command == Command::Text) {
         request.text = words[2];
     }

@@ -465,3 +465,21 @@ TEST(Guard, ASignalDuringASlowWriteLeavesNoPartialFile)
     }
 }
 #endif
+
+// An empty name is no file: refused like -o '', not read as "no --latin".
+TEST(Guard, EmptyInputNamesAreRefused)
+{
+    ScratchDir dir;
+    const std::string out = dir.Path("out.png");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"sheet", "", "-o", out}, "hanfont: empty font file name\n"},
+        {{"import", "", "-o", out}, "hanfont: empty sheet file name\n"},
+        {{"sheet", SAMPLE_FONT, "--latin", "", "-o", out}, "hanfont: empty Latin font file name (--latin '')\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto run = RunProgram(Hanfont, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, message.size()), message);
+        EXPECT_FALSE(Exists(out));
+    }
+}
