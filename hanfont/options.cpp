@@ -97,7 +97,8 @@ const char* const Help = "\n"
                          "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
                          "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
                          "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
-                         "                otb), a font (import, convert, derive, reduce) or C files (c)\n"
+                         "                otb), a font (import, convert, derive, reduce) or C files (c);\n"
+                         "                - is standard output\n"
                          "  -h, --help    show this help\n"
                          "  -V, --version show the version\n";
 
