@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/parse.hpp"
+#include "hanfont/commands.hpp"
 #include "hanfont/options.hpp"
 
 namespace {
@@ -43,18 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // a usage error, help or version: an answer
     }
     const hanfont::Request& request = *parsed;
-    Check(!request.font.empty());
     if (request.scale) {
         Check(*request.scale >= 1 && *request.scale <= hanfont::LargestScale);
     }
     for (const hangul::CellSize& cell : request.sizes) {
         Check(cell.width >= 1 && cell.width <= hangul::CellSide && cell.height >= 1 && cell.height <= hangul::CellSide);
     }
-    if (request.command == hanfont::Command::Reduce) {
+    const std::string command = request.command->name;
+    if (command == "reduce") {
         Check(request.sizes.size() == 1 && !request.output.empty());
     }
-    const bool exported = request.command == hanfont::Command::Bdf || request.command == hanfont::Command::Otb;
-    Check(!exported || !request.output.empty());
+    Check((command != "bdf" && command != "otb") || !request.output.empty());
+    Check(request.output != "-" || (command != "c" && command != "sizes" && !request.report));
+    for (const std::string& input : request.inputs) {
+        Check(!input.empty());
+    }
     Check(request.family.size() <= LongestFamily && request.copyright.size() <= LongestCopyright);
     return 0;
 }

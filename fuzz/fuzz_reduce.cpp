@@ -80,13 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        if (sizes) {
-            hanfont::RunSizes(*request);
-        } else {
-            hanfont::RunReduce(*request);
-        }
+        request->command->run(*request);
     } catch (const hangul::Failure&) {
         // A refusal is an answer; only crashes and undefined behaviour are faults.
+    } catch (const hanfont::CommandLineError&) {
     }
     return 0;
 }

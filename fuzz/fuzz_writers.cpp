@@ -93,27 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        switch (request->command) {
-        case hanfont::Command::Bdf:
-            hanfont::RunBdf(*request);
-            break;
-        case hanfont::Command::Otb:
-            hanfont::RunOtb(*request);
-            break;
-        case hanfont::Command::C:
-            hanfont::RunC(*request);
-            break;
-        case hanfont::Command::Sheet:
-            hanfont::RunSheet(*request);
-            break;
-        case hanfont::Command::Text:
-            hanfont::RunText(*request);
-            break;
-        default:
-            __builtin_trap(); // the words ask for none else
-        }
+        request->command->run(*request);
     } catch (const hangul::Failure&) {
         // A refusal is an answer; only crashes and undefined behaviour are faults.
+    } catch (const hanfont::CommandLineError&) {
     }
     return 0;
 }

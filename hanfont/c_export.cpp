@@ -562,7 +562,7 @@ void RunC(const Request& request)
     }
     const Font& font = typeface.Cells();
     const std::string headerPath = sourcePath.substr(0, sourcePath.size() - 2) + ".h";
-    RefuseOutputsOverInputs(InputFiles(request), {sourcePath, headerPath});
+    RefuseOutputsOverInputs(request.inputs, {sourcePath, headerPath});
     const std::string header = Header(request, font, name, stem + ".h");
     const std::string source = Source(request, typeface, name, file, stem + ".h");
 

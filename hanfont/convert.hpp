@@ -13,6 +13,10 @@ namespace hanfont {
 // full-size at 16x16, else reduced.
 FontFormat DefaultFormat(const hangul::CellSize& size);
 
+// Refuses, as a command line that makes no sense, a format that cannot hold
+// cells of this size.
+void CheckFormatHolds(FontFormat format, const hangul::CellSize& size);
+
 // Writes the font to path in format, which must hold its cell size; throws
 // hangul::Failure naming path.
 void WriteFont(const hangul::Font& font, FontFormat format, const std::string& path);

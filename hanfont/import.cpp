@@ -98,6 +98,7 @@ void RunImport(const Request& request)
 {
     const CellSize size = request.size.value_or(CellSize {});
     const FontFormat format = request.to.value_or(DefaultFormat(size));
+    CheckFormatHolds(format, size);
     const hangul::Font font = ImportSheet(
         size, request.font, [&](const std::function<void(int, int)>& accept) { return ReadPng(request.font, accept); });
     WriteFont(font, format, request.output);

@@ -10,8 +10,6 @@
 
 namespace hanfont {
 
-std::vector<std::string> InputFiles(const Request& request) { return {request.font, request.latin}; }
-
 hangul::Typeface LoadTypeface(const Request& request)
 {
     hangul::Typeface typeface(hangul::LoadFont(request.font, request.size));

@@ -12,9 +12,6 @@
 
 namespace hanfont {
 
-// Every file the run reads, FONT first: no output may replace one of them.
-std::vector<std::string> InputFiles(const Request& request);
-
 // The request's font with the Latin glyphs of --latin, if given.
 hangul::Typeface LoadTypeface(const Request& request);
 

@@ -8,39 +8,10 @@
 #include <new>
 
 #include "hanfont/commands.hpp"
-#include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 
 namespace {
-
-void Run(const hanfont::Request& request)
-{
-    hanfont::RefuseOutputsOverInputs(hanfont::InputFiles(request), {request.output});
-    using hanfont::Command;
-    switch (request.command) {
-    case Command::Sheet:
-        return hanfont::RunSheet(request);
-    case Command::Text:
-        return hanfont::RunText(request);
-    case Command::Bdf:
-        return hanfont::RunBdf(request);
-    case Command::Otb:
-        return hanfont::RunOtb(request);
-    case Command::Import:
-        return hanfont::RunImport(request);
-    case Command::Convert:
-        return hanfont::RunConvert(request);
-    case Command::Derive:
-        return hanfont::RunDerive(request);
-    case Command::C:
-        return hanfont::RunC(request);
-    case Command::Reduce:
-        return hanfont::RunReduce(request);
-    case Command::Sizes:
-        return hanfont::RunSizes(request);
-    }
-}
 
 // Standard output failed after an output was replaced: the output is there
 // all the same.
@@ -58,11 +29,15 @@ int main(int argc, char* argv[])
     hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
-        Run(request);
+        // Replacing an input by what was made of it would lose it.
+        hanfont::RefuseOutputsOverInputs(request.inputs, {request.output});
+        request.command->run(request);
         if (std::fflush(stdout) != 0) {
             throw hanfont::StandardOutputFailure(
                 std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
         }
+    } catch (const hanfont::CommandLineError& wrong) {
+        hanfont::RefuseCommandLine(wrong.what(), request.command);
     } catch (const hangul::Failure& failure) {
         if (failure.File().empty()) {
             std::fprintf(stderr, "%s: %s\n", hanfont::Program, failure.what());

@@ -2,16 +2,16 @@
 #include "hanfont/options.hpp"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
-#include <iterator>
-#include <vector>
 
+#include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
+#include "hanfont/platform.hpp"
 #include "hanfont/version.hpp"
 #include "hangul/utf8.hpp"
 
@@ -19,112 +19,16 @@ namespace hanfont {
 
 namespace {
 
-constexpr std::size_t Unbounded = SIZE_MAX;
-
-struct CommandName {
-    const char* name;
-    Command command;
-    std::size_t operands; // FONT, and TEXT for text or WxH for reduce
-    std::size_t most;
-    const char* missing; // what a missing second operand is
-};
-
-constexpr std::array<CommandName, 10> Commands {{
-    {"sheet", Command::Sheet, 1, 1, ""},
-    {"text", Command::Text, 2, 2, "no text given"},
-    {"bdf", Command::Bdf, 1, 1, ""},
-    {"otb", Command::Otb, 1, 1, ""},
-    {"import", Command::Import, 1, 1, ""},
-    {"convert", Command::Convert, 1, 1, ""},
-    {"derive", Command::Derive, 1, 1, ""},
-    {"c", Command::C, 1, 1, ""},
-    {"reduce", Command::Reduce, 2, 2, "no size given"},
-    {"sizes", Command::Sizes, 1, Unbounded, ""},
-}};
-
 struct FormatName {
     const char* name;
     FontFormat format;
 };
 
-constexpr std::array<FormatName, 3> Formats {{
+constexpr FormatName Formats[] = {
     {"full", FontFormat::Full},
     {"iyagi", FontFormat::Iyagi},
     {"reduced", FontFormat::Reduced},
-}};
-
-const char* const Usage
-    = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
-      "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-      "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
-      "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
-      "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
-      "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
-      "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
-      "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
-      "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
-      "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
-      "       hanfont --help | --version\n";
-
-const char* const Help = "\n"
-                         "FONT is a full-size font (11,520 bytes), an IYAGI font, or with --size WxH a font\n"
-                         "reduced by pixpare. Without -o, sheet and text draw in the terminal.\n"
-                         "\n"
-                         "  sheet         all 360 cells, one row a glyph set\n"
-                         "  text          TEXT composed by the 8x4x4 rules; other characters are hollow boxes\n"
-                         "  bdf           a BDF 2.1 font: U+AC00-U+D7A3, the jamo U+3131-U+3163, the space\n"
-                         "                (or the Latin glyphs) and a hollow box as U+FFFD and default\n"
-                         "  otb           the same glyphs as an OpenType bitmap font (one strike, no outlines)\n"
-                         "  import        the font drawn in a PNG sheet as sheet -o draws it, at any scale\n"
-                         "  convert       FONT written in another file format (full-size, IYAGI)\n"
-                         "  derive        the jamo cells of a BDF or .hex font's syllables, at its own cell size\n"
-                         "  c             C source NAME.c and header NAME.h that compose the same glyphs\n"
-                         "  reduce        a font reduced to WxH (each from 1 to 16) in pixpare's format\n"
-                         "  sizes         for each size, how many syllables share a glyph after decimation\n"
-                         "                and after merging; with -o, TEXT at each size both ways as a PNG\n"
-                         "  -s, --size WxH  cell size of a reduced font, each from 1 to 16 (default 16x16)\n"
-                         "  -l, --latin FONT  take U+0020-U+007E from this BDF or .hex font\n"
-                         "  --family NAME  the exported font's family (default from FONT's file name)\n"
-                         "  --copyright TEXT  the exported font's copyright and licence notice\n"
-                         "  --scale N     every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)\n"
-                         "  -a, --ascii   text as '#' and '.', one line a pixel row\n"
-                         "  --to FORMAT   full, iyagi or reduced: what import, convert and derive write\n"
-                         "                (import, derive: full for 16x16 cells, else reduced)\n"
-                         "  --report      derive prints how well the cells compose the syllables back;\n"
-                         "                reduce prints the runs, shared glyphs, fused gaps and lost strokes\n"
-                         "  --method M    merge: OR runs of rows and columns chosen for the font (default);\n"
-                         "                decimate: keep rows and columns as pixpare does\n"
-                         "  --text TEXT   the text sizes draws (default a Hangul pangram)\n"
-                         "  --name NAME   c: the C identifier the names start with (default: from NAME.c)\n"
-                         "  -o, --output FILE  write a PNG (sheet, text, sizes), a BDF or OpenType font (bdf,\n"
-                         "                otb), a font (import, convert, derive, reduce) or C files (c);\n"
-                         "                - is standard output\n"
-                         "  -h, --help    show this help\n"
-                         "  -V, --version show the version\n";
-
-[[noreturn]] void UsageError(const std::string& what)
-{
-    std::fprintf(stderr, "%s: %s\n%s", Program, what.c_str(), Usage);
-    std::exit(EXIT_FAILURE);
-}
-
-[[noreturn]] void PrintAndExit(const std::string& text)
-{
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", Program, std::strerror(errno));
-        std::exit(EXIT_FAILURE);
-    }
-    std::exit(EXIT_SUCCESS);
-}
-
-hangul::CellSize ParseSize(const std::string& text)
-{
-    const auto size = hangul::ParseCellSize(text);
-    if (!size) {
-        UsageError("invalid size '" + text + "' (WxH, each from 1 to 16)");
-    }
-    return *size;
-}
+};
 
 hangul::Method ParseMethod(const std::string& text)
 {
@@ -134,14 +38,15 @@ hangul::Method ParseMethod(const std::string& text)
     if (text == "decimate") {
         return hangul::Method::Decimate;
     }
-    UsageError("invalid method '" + text + "' (merge or decimate)");
+    throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
 }
 
 int ParseScale(const std::string& text)
 {
     const auto scale = hangul::ParseNumber(text, 1, LargestScale);
     if (!scale) {
-        UsageError("invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
+        throw CommandLineError(
+            "invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
     }
     return *scale;
 }
@@ -153,7 +58,7 @@ FontFormat ParseFormat(const std::string& text)
             return format.format;
         }
     }
-    UsageError("unknown format '" + text + "' (full, iyagi or reduced)");
+    throw CommandLineError("unknown format '" + text + "' (full, iyagi or reduced)");
 }
 
 // The longest --family: an OpenType PostScript name holds 63 characters,
@@ -172,10 +77,10 @@ std::string FamilyText(const std::string& text)
         return ch >= ' ' && ch <= '~' && ch != '"' && ch != '-';
     });
     if (!fits) {
-        UsageError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
+        throw CommandLineError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
     }
     if (text.size() > LongestFamily) {
-        UsageError("family of " + std::to_string(text.size()) + " characters is too long (at most "
+        throw CommandLineError("family of " + std::to_string(text.size()) + " characters is too long (at most "
             + std::to_string(LongestFamily) + ", as an OpenType PostScript name holds)");
     }
     return text;
@@ -191,25 +96,77 @@ std::string CopyrightText(const std::string& text)
     } catch (const hangul::Failure&) {
     }
     if (!valid) {
-        UsageError("invalid copyright text (one line of UTF-8)");
+        throw CommandLineError("invalid copyright text (one line of UTF-8)");
     }
     // As the BDF property holds it: each '"' doubled.
     const std::size_t written = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
     if (written > LongestCopyright) {
-        UsageError("copyright text of " + std::to_string(written) + " bytes is too long (at most "
+        throw CommandLineError("copyright text of " + std::to_string(written) + " bytes is too long (at most "
             + std::to_string(LongestCopyright) + " bytes of UTF-8, each '\"' counting twice)");
     }
     return text;
 }
 
-const CommandName& FindCommand(const std::string& word)
+std::string InputName(const std::string& text, const std::string& what)
 {
-    for (const CommandName& command : Commands) {
-        if (word == command.name) {
-            return command;
-        }
+    if (text.empty()) {
+        throw CommandLineError("empty " + what);
     }
-    UsageError("unknown command '" + word + "'");
+    return text;
+}
+
+std::string OutputName(const std::string& text)
+{
+    if (text.empty()) {
+        throw CommandLineError("empty output file name (-o '')");
+    }
+    return text;
+}
+
+const std::vector<OptionSpec> OptionTable = {
+    {Option::Size, "size", 's', "WxH", "cell size of a reduced font, each from 1 to 16 (default 16x16)",
+        [](Request& r, const std::string& v) { r.size = ParseSize(v); }},
+    {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this BDF or .hex font",
+        [](Request& r, const std::string& v) { r.latin = InputName(v, "Latin font file name (--latin '')"); }, true},
+    {Option::Family, "family", 0, "NAME", "the exported font's family (default from FONT's file name)",
+        [](Request& r, const std::string& v) { r.family = FamilyText(v); }},
+    {Option::Copyright, "copyright", 0, "TEXT", "the exported font's copyright and licence notice",
+        [](Request& r, const std::string& v) { r.copyright = CopyrightText(v); }},
+    {Option::Scale, "scale", 0, "N", "every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)",
+        [](Request& r, const std::string& v) { r.scale = ParseScale(v); }},
+    {Option::Ascii, "ascii", 'a', nullptr, "text as '#' and '.', one line a pixel row",
+        [](Request& r, const std::string&) { r.ascii = true; }},
+    {Option::To, "to", 0, "full|iyagi|reduced", "what import, convert and derive write",
+        [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
+    {Option::Report, "report", 0, nullptr, "print how well the job went",
+        [](Request& r, const std::string&) { r.report = true; }},
+    {Option::Method, "method", 0, "merge|decimate", "how reduce drops pixels",
+        [](Request& r, const std::string& v) { r.method = ParseMethod(v); }},
+    {Option::Text, "text", 0, "TEXT", "the text sizes draws (default a Hangul pangram)",
+        [](Request& r, const std::string& v) { r.shown = v; }},
+    {Option::Name, "name", 0, "NAME", "c: the C identifier the names start with (default: from NAME.c)",
+        [](Request& r, const std::string& v) { r.name = v; }},
+    {Option::Output, "output", 'o', "FILE", "the file to write (- for standard output); without it sheet and text draw in the terminal",
+        [](Request& r, const std::string& v) { r.output = OutputName(v); }, false, true},
+};
+
+// getopt's codes for the options without a letter, and for --help and --version.
+constexpr int FirstCode = 1000;
+constexpr int HelpCode = 'h';
+constexpr int VersionCode = 'V';
+
+int CodeOf(const OptionSpec& spec)
+{
+    return spec.letter != 0 ? spec.letter : FirstCode + static_cast<int>(spec.option);
+}
+
+[[noreturn]] void PrintAndExit(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", Program, std::strerror(errno));
+        std::exit(EXIT_FAILURE);
+    }
+    std::exit(EXIT_SUCCESS);
 }
 
 // An option as the user typed it, without a long option's "=value".
@@ -217,6 +174,8 @@ std::string OptionTyped(const std::string& word)
 {
     return word.compare(0, 2, "--") == 0 ? word.substr(0, word.find('=')) : word;
 }
+
+bool IsLongOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
 // The long option word names, abbreviated or not: null when none, or when
 // the abbreviation fits several (then ambiguous is set).
@@ -237,8 +196,6 @@ const option* LongOptionOf(const std::string& word, const option* options, bool&
     }
     return ambiguous ? nullptr : found;
 }
-
-bool IsLongOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
 // Why getopt refused word: a long option is looked up again to say which of
 // its faults it has; anything else is unknown, named as typed, then hint.
@@ -270,256 +227,232 @@ std::string ArgumentError(const std::string& word, const option* options)
     return "option '" + OptionTyped(word) + "' needs an argument";
 }
 
-// After text FONT, a word that looks like an option may have been the TEXT.
-std::string TextHint(const std::vector<std::string>& words)
+std::string LowerCase(std::string text)
 {
-    return words.size() >= 2 && words[0] == "text" ? " (a TEXT that starts with '-' goes after '--')" : "";
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
 }
 
-// import and convert: a font file out, in a format that holds its cells.
-void CheckFontWriting(const Request& request)
+// The extension of a file name ("" for none), and of the usage's OUT.png.
+std::string ExtensionOf(const std::string& path)
 {
-    const bool import = request.command == Command::Import;
-    if (!import && request.command != Command::Convert) {
-        if (request.to && request.command != Command::Derive) {
-            UsageError("--to goes with import, convert and derive");
-        }
-        return;
-    }
-    const std::string name = import ? "import" : "convert";
-    if (request.output.empty()) {
-        UsageError(name + (import ? " needs -o FONT" : " needs -o OUT"));
-    }
-    if (request.scale) {
-        UsageError(name + " takes no --scale" + (import ? "; it finds the sheet's scale" : ""));
-    }
-    if (!import && !request.to) {
-        UsageError("convert needs --to full, iyagi or reduced");
-    }
-    const hangul::CellSize size = request.size.value_or(hangul::CellSize {});
-    const bool fullSize = hangul::IsFullSize(size);
-    if (request.to == FontFormat::Full && !fullSize) {
-        UsageError("a full-size font is 16x16, not " + hangul::SizeName(size));
-    }
-    if (request.to == FontFormat::Iyagi && !fullSize) {
-        UsageError("an IYAGI font is 16x16, not " + hangul::SizeName(size));
-    }
-    if (!import && request.to == FontFormat::Reduced && fullSize) {
-        UsageError("convert keeps the cell size; hanfont reduce makes reduced fonts");
-    }
+    const std::string file = path.substr(path.find_last_of(PathSeparators) + 1);
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : LowerCase(file.substr(dot));
 }
 
-// reduce and sizes: a full-size font in, the sizes as operands.
-void CheckReducing(const Request& request)
+// An output named for another format is a mistake (-o x.jpg for a PNG);
+// a device such as /dev/stdout is whatever it is named.
+void CheckExtension(const Command& command, const Accepted& output, const std::string& path)
 {
-    const bool reduce = request.command == Command::Reduce;
-    if (!reduce && request.command != Command::Sizes) {
-        if (request.method) {
-            UsageError("--method goes with reduce");
-        }
-        if (request.shown) {
-            UsageError("--text goes with sizes");
-        }
+    const std::string wanted = ExtensionOf(UsageOf(output));
+    const std::string given = ExtensionOf(path);
+    if (wanted.empty() || given.empty() || given == wanted || IsSpecialFile(path)) {
         return;
     }
-    if (request.size) {
-        UsageError(std::string(reduce ? "reduce" : "sizes") + " reads a 16x16 or IYAGI font; it takes no --size");
-    }
-    if (reduce && request.output.empty()) {
-        UsageError("reduce needs -o OUT");
-    }
-    if (reduce && request.scale) {
-        UsageError("reduce takes no --scale");
-    }
-    if (request.shown && reduce) {
-        UsageError("--text goes with sizes");
-    }
-    if (!reduce && request.output.empty() && (request.scale || request.shown)) {
-        UsageError("--scale and --text draw the PNG of sizes; they go with -o");
-    }
-    if (!reduce && (request.method || request.report)) {
-        UsageError("sizes takes no --method or --report; it shows both methods");
-    }
+    throw CommandLineError(std::string(command.name) + " writes a " + wanted + " file, not " + given + ": " + path);
 }
 
 // "-o -": one file on standard output, and nothing else there.
-void CheckStandardOutput(const Request& request)
+void CheckStandardOutput(const Command& command, const Request& request)
 {
     if (request.output != StandardOutputName) {
         return;
     }
-    if (request.command == Command::C) {
-        UsageError("c writes two files, NAME.c and NAME.h; -o - cannot hold them");
+    const std::string name = command.name;
+    if (name == "c") {
+        throw CommandLineError("c writes two files, NAME.c and NAME.h; -o - cannot hold them");
     }
-    if (request.command == Command::Sizes) {
-        UsageError("sizes prints its table on standard output; -o - would mix the PNG into it");
+    if (name == "sizes") {
+        throw CommandLineError("sizes prints its table on standard output; -o - would mix the PNG into it");
     }
     if (request.report) {
-        UsageError("--report prints on standard output; it cannot go with -o -");
+        throw CommandLineError("--report prints on standard output; it cannot go with -o -");
     }
 }
 
-void CheckCombinations(const Request& request)
+// The row's rules for the options given, in the row's order.
+void CheckOptions(const Command& command, const std::vector<Option>& given, const Request& request)
 {
-    CheckStandardOutput(request);
-    if (request.ascii && (request.command != Command::Text || !request.output.empty())) {
-        UsageError("--ascii draws text in the terminal; it goes with text and without -o");
-    }
-    const bool font = request.command == Command::Bdf || request.command == Command::Otb;
-    const std::string name = request.command == Command::Bdf ? "bdf" : "otb";
-    if (font && request.output.empty()) {
-        UsageError(name + " needs -o OUT." + name);
-    }
-    if (font && request.scale) {
-        UsageError(name + " takes no --scale");
-    }
-    if (!font && !request.family.empty()) {
-        UsageError("--family names an exported font; it goes with bdf and otb");
-    }
-    if (!font && request.command != Command::C && !request.copyright.empty()) {
-        UsageError("--copyright goes with bdf, otb and c");
-    }
-    if (request.command == Command::C && (request.output.empty() || request.scale)) {
-        UsageError("c needs -o NAME.c and takes no --scale");
-    }
-    if (request.command != Command::C && request.name) {
-        UsageError("--name goes with c");
-    }
-    const bool drawn = request.command == Command::Sheet || request.command == Command::Text;
-    if (!font && !drawn && request.command != Command::C && !request.latin.empty()) {
-        UsageError("--latin goes with sheet, text, bdf, otb and c");
-    }
-    CheckFontWriting(request);
-    if (request.command == Command::Derive) {
-        if (request.output.empty()) {
-            UsageError("derive needs -o OUT");
+    const auto has = [&](Option option) { return std::find(given.begin(), given.end(), option) != given.end(); };
+    for (Option option : given) {
+        if (AcceptedBy(command, option) == nullptr) {
+            throw CommandLineError(std::string(command.name) + " takes no --" + SpecOf(option).name);
         }
-        if (request.scale || request.size) {
-            UsageError("derive takes no --scale or --size; the cells have the font's own size");
-        }
-    } else if (request.report && request.command != Command::Reduce && request.command != Command::Sizes) {
-        UsageError("--report goes with derive and reduce");
     }
-    CheckReducing(request);
+    for (const Accepted& accepted : command.options) {
+        const std::string name = UsageOf(accepted);
+        if (accepted.required && !has(accepted.option)) {
+            throw CommandLineError(std::string(command.name) + " needs " + name);
+        }
+        if (!has(accepted.option)) {
+            continue;
+        }
+        const std::string typed = std::string("--") + SpecOf(accepted.option).name;
+        if (accepted.needs && !has(*accepted.needs)) {
+            throw CommandLineError(typed + " needs " + UsageOf(*AcceptedBy(command, *accepted.needs)));
+        }
+        if (accepted.excludes && has(*accepted.excludes)) {
+            throw CommandLineError(typed + " cannot go with " + UsageOf(*AcceptedBy(command, *accepted.excludes)));
+        }
+        if (accepted.option == Option::Output) {
+            CheckExtension(command, accepted, request.output);
+        }
+    }
+    CheckStandardOutput(command, request);
+}
+
+void TakeOperands(const Command& command, const std::vector<std::string>& words, Request& request)
+{
+    std::size_t at = 1; // words[0] is the command
+    for (const Operand& operand : command.operands) {
+        if (at == words.size() && operand.missing != nullptr) {
+            throw CommandLineError(operand.missing);
+        }
+        for (; at < words.size(); ++at) {
+            operand.take(request, words[at]);
+            if (operand.input) {
+                request.inputs.push_back(words[at]);
+            }
+            if (!operand.repeats) {
+                ++at;
+                break;
+            }
+        }
+    }
+    if (at < words.size()) {
+        throw CommandLineError("too many arguments");
+    }
 }
 
 } // namespace
 
-Request ParseArguments(int argc, char* argv[])
+[[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command)
 {
-    enum {
-        ScaleOption = 1000,
-        ToOption,
-        ReportOption,
-        FamilyOption,
-        CopyrightOption,
-        NameOption,
-        MethodOption,
-        TextOption
-    };
-    const option options[] = {{"size", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, ScaleOption}, {"to", required_argument, nullptr, ToOption},
-        {"report", no_argument, nullptr, ReportOption}, {"ascii", no_argument, nullptr, 'a'},
-        {"output", required_argument, nullptr, 'o'}, {"latin", required_argument, nullptr, 'l'},
-        {"family", required_argument, nullptr, FamilyOption},
-        {"copyright", required_argument, nullptr, CopyrightOption}, {"name", required_argument, nullptr, NameOption},
-        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'},
-        {"method", required_argument, nullptr, MethodOption}, {"text", required_argument, nullptr, TextOption}, {}};
-    Request request;
+    const std::string help = command != nullptr ? std::string(command->name) + " --help" : "--help";
+    std::fprintf(stderr, "%s: %s\nTry '%s %s'.\n", Program, what.c_str(), Program, help.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+hangul::CellSize ParseSize(const std::string& text)
+{
+    const auto size = hangul::ParseCellSize(text);
+    if (!size) {
+        throw CommandLineError("invalid size '" + text + "' (WxH, each from 1 to 16)");
+    }
+    return *size;
+}
+
+const std::vector<OptionSpec>& Options() { return OptionTable; }
+
+const OptionSpec& SpecOf(Option option)
+{
+    return *std::find_if(
+        OptionTable.begin(), OptionTable.end(), [option](const OptionSpec& spec) { return spec.option == option; });
+}
+
+Request ParseCommandLine(int argc, char* argv[])
+{
+    std::vector<option> options;
+    std::string letters = "-:hV"; // '-': words come in order; ':': a missing argument told apart
+    for (const OptionSpec& spec : OptionTable) {
+        const int argument = spec.argument != nullptr ? required_argument : no_argument;
+        options.push_back({spec.name, argument, nullptr, CodeOf(spec)});
+        if (spec.letter != 0) {
+            letters += std::string(1, spec.letter) + (spec.argument != nullptr ? ":" : "");
+        }
+    }
+    options.push_back({"help", no_argument, nullptr, HelpCode});
+    options.push_back({"version", no_argument, nullptr, VersionCode});
+    options.push_back({});
+
+    // Everything is read before anything is judged, so that an error can
+    // name the command whatever the order of the words.
     std::vector<std::string> words;
+    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::string error;
+    bool help = false;
+    bool version = false;
     opterr = 0;
-    // '-' returns the words in order as option 1 (so options may follow them
-    // even with POSIXLY_CORRECT set); ':' tells a missing argument apart.
     for (;;) {
         const int at = optind; // the word getopt is about to read
-        const int opt = getopt_long(argc, argv, "-:s:ao:l:hV", options, nullptr);
-        if (opt == -1) {
+        const int code = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr);
+        if (code == -1) {
             break;
         }
-        switch (opt) {
-        case 1:
+        const auto spec = std::find_if(
+            OptionTable.begin(), OptionTable.end(), [code](const OptionSpec& s) { return CodeOf(s) == code; });
+        if (code == 1) {
             words.emplace_back(optarg);
-            break;
-        case 's':
-            request.size = ParseSize(optarg);
-            break;
-        case MethodOption:
-            request.method = ParseMethod(optarg);
-            break;
-        case TextOption:
-            request.shown = optarg;
-            break;
-        case ScaleOption:
-            request.scale = ParseScale(optarg);
-            break;
-        case NameOption:
-            request.name = optarg;
-            break;
-        case ToOption:
-            request.to = ParseFormat(optarg);
-            break;
-        case ReportOption:
-            request.report = true;
-            break;
-        case 'a':
-            request.ascii = true;
-            break;
-        case 'o':
-            if (*optarg == '\0') {
-                UsageError("empty output file name (-o '')");
-            }
-            request.output = optarg;
-            break;
-        case 'l':
-            if (*optarg == '\0') {
-                UsageError("empty Latin font file name (--latin '')");
-            }
-            request.latin = optarg;
-            break;
-        case FamilyOption:
-            request.family = FamilyText(optarg);
-            break;
-        case CopyrightOption:
-            request.copyright = CopyrightText(optarg);
-            break;
-        case 'h':
-            PrintAndExit(std::string(Usage) + Help);
-        case 'V':
-            PrintAndExit(std::string(Program) + " " + Version + "\n");
-        case ':':
-            UsageError(ArgumentError(argv[at], options));
-        default:
-            UsageError(OptionError(argv[at], options, TextHint(words)));
+        } else if (code == HelpCode) {
+            help = true;
+        } else if (code == VersionCode) {
+            version = true;
+        } else if (spec != OptionTable.end()) {
+            given.emplace_back(&*spec, optarg != nullptr ? optarg : "");
+        } else if (error.empty() && code == ':') {
+            error = ArgumentError(argv[at], options.data());
+        } else if (error.empty()) {
+            // After text FONT, a word that looks like an option may have been the TEXT.
+            const bool text = words.size() >= 2 && words[0] == "text";
+            error = OptionError(argv[at], options.data(), text ? " (a TEXT that starts with '-' goes after '--')" : "");
         }
     }
     words.insert(words.end(), argv + optind, argv + argc); // after "--"
-    if (words.empty()) {
-        UsageError("no command given");
+
+    // "hanfont help [COMMAND]" is "hanfont [COMMAND] --help".
+    const bool helpWord = !words.empty() && words[0] == HelpCommand;
+    if (helpWord && words.size() > 2) {
+        throw CommandLineRefusal("too many arguments", nullptr);
     }
-    const CommandName& command = FindCommand(words[0]);
-    request.command = command.command;
-    const std::size_t operands = words.size() - 1;
-    if (operands < 1) {
-        UsageError(command.command == Command::Import ? "no sheet given" : "no font given");
+    const std::size_t nameAt = helpWord ? 1 : 0;
+    const Command* command = nullptr;
+    if (words.size() > nameAt) {
+        command = FindCommand(words[nameAt]);
+        if (command == nullptr) {
+            throw CommandLineRefusal("unknown command '" + words[nameAt] + "'", nullptr);
+        }
     }
-    if (operands < command.operands) {
-        UsageError(command.missing);
+    if (help || helpWord) {
+        throw CommandLineAnswer(command != nullptr ? CommandHelp(*command) : GeneralHelp());
     }
-    if (operands > command.most) {
-        UsageError("too many arguments");
+    if (version) {
+        throw CommandLineAnswer(std::string(Program) + " " + Version + "\n");
     }
-    request.font = words[1];
-    if (request.font.empty()) {
-        UsageError(command.command == Command::Import ? "empty sheet file name" : "empty font file name");
+    if (!error.empty()) {
+        throw CommandLineRefusal(error, command);
     }
-    if (command.command == Command::Text) {
-        request.text = words[2];
+    if (command == nullptr) {
+        throw CommandLineRefusal("no command given", nullptr);
     }
-    if (command.command == Command::Reduce || command.command == Command::Sizes) {
-        std::transform(words.begin() + 2, words.end(), std::back_inserter(request.sizes), ParseSize);
+    Request request;
+    request.command = command;
+    try {
+        std::vector<Option> typed;
+        for (const auto& [spec, value] : given) {
+            spec->take(request, value);
+            if (spec->input) {
+                request.inputs.push_back(value);
+            }
+            typed.push_back(spec->option);
+        }
+        TakeOperands(*command, words, request);
+        CheckOptions(*command, typed, request);
+    } catch (const CommandLineError& wrong) {
+        throw CommandLineRefusal(wrong.what(), command);
     }
-    CheckCombinations(request);
     return request;
+}
+
+Request ParseArguments(int argc, char* argv[])
+{
+    try {
+        return ParseCommandLine(argc, argv);
+    } catch (const CommandLineAnswer& answer) {
+        PrintAndExit(answer.what());
+    } catch (const CommandLineRefusal& refusal) {
+        RefuseCommandLine(refusal.what(), refusal.command);
+    }
 }
 
 } // namespace hanfont

@@ -85,8 +85,7 @@ void RefuseOutputsOverInputs(const std::vector<std::string>& inputs, const std::
             }
             const bool same = output == StandardOutputName ? IsStandardOutput(input) : SameFile(input, output);
             if (same) {
-                const std::string which = input == inputs.front() ? "" : input + " ";
-                throw hangul::Failure("output and input " + which + "are the same file", Shown(output));
+                throw hangul::Failure("output and input are the same file", Shown(output));
             }
         }
     }

@@ -37,9 +37,9 @@ struct OutputPart {
 void WriteOutputs(const std::vector<OutputPart>& parts);
 
 // Refuses, before anything is written, a run one of whose outputs is one of
-// the files it reads: the same device and inode, whatever links lead there,
-// "-" being standard output. Empty names are skipped. Throws hangul::Failure
-// naming the output.
+// the files it reads (Request::inputs): the same device and inode, whatever
+// links lead there, "-" being standard output. Empty names are skipped.
+// Throws hangul::Failure naming the output.
 void RefuseOutputsOverInputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
 
 // A failure to write standard output (a drawing, a report, a table): the

@@ -11,9 +11,9 @@
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
 
 namespace hanfont {
 
@@ -109,5 +109,15 @@ bool IsStandardOutput(const std::string& path)
 void PrepareStandardStreams() { }
 
 #endif
+
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    const auto type = status.st_mode & S_IFMT;
+    return type != S_IFREG && type != S_IFDIR;
+}
 
 } // namespace hanfont

@@ -25,6 +25,10 @@ bool SameFile(const std::string& first, const std::string& second);
 // Whether path names the file standard output is open on.
 bool IsStandardOutput(const std::string& path);
 
+// Whether path is something other than a regular file or a folder, such as
+// a device (/dev/stdout, NUL).
+bool IsSpecialFile(const std::string& path);
+
 // Makes standard output and standard error take bytes as they are (no "\n"
 // to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
 // before any output.

@@ -479,7 +479,8 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
             "not a C keyword): "
                 + dir.Path("out/10x12.c") + "\n"},
         {{"-o", dir.Path("out/han.txt")},
-            "hanfont: the output of c is a NAME.c file: " + dir.Path("out/han.txt") + "\n"},
+            "hanfont: c writes a .c file, not .txt: " + dir.Path("out/han.txt") + "\n" + testsupport::TryHelp("c")},
+        {{"-o", dir.Path("out/han")}, "hanfont: the output of c is a NAME.c file: " + dir.Path("out/han") + "\n"},
         {{"--copyright", "a */ b", "-o", out}, "hanfont: --copyright text cannot hold */ (it goes into a C comment)\n"},
     };
     for (const Case& c : cases) {
@@ -499,10 +500,10 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
 
     const auto noOutput = RunProgram(Hanfont, {"c", font});
     EXPECT_EQ(noOutput.status, 1);
-    EXPECT_EQ(noOutput.err.substr(0, noOutput.err.find('\n') + 1), "hanfont: c needs -o NAME.c and takes no --scale\n");
+    EXPECT_EQ(noOutput.err, "hanfont: c needs -o NAME.c\n" + testsupport::TryHelp("c"));
     const auto notForBdf = RunProgram(Hanfont, {"bdf", font, "--name", "x", "-o", dir.Path("out/x.bdf")});
     EXPECT_EQ(notForBdf.status, 1);
-    EXPECT_EQ(notForBdf.err.substr(0, notForBdf.err.find('\n') + 1), "hanfont: --name goes with c\n");
+    EXPECT_EQ(notForBdf.err, "hanfont: bdf takes no --name\n" + testsupport::TryHelp("bdf"));
 }
 
 TEST_F(CExport, AFailedHeaderLeavesTheSourceAsItWas)

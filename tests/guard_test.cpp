@@ -5,6 +5,7 @@
 // signal during a slow write leaves no partial file; names are held whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -94,21 +95,22 @@ TEST(Guard, NoOutputIsAFileTheRunReads)
         std::string shownOutput = "OUT"; // what the message names: OUT or HEADER
     };
     const std::vector<Case> cases = {
-        {"sheet over FONT", {"sheet", "FONT", "-o", "OUT"}, "FONT", Name::HardLink},
-        {"sheet over --latin", {"sheet", "FONT", "--latin", "LATIN", "-o", "OUT"}, "LATIN", Name::Same},
-        {"text over --latin", {"text", "FONT", "--latin", "LATIN", "-o", "OUT", "ab"}, "LATIN", Name::Symlink},
-        {"bdf over --latin", {"bdf", "FONT", "--latin", "LATIN", "-o", "OUT"}, "LATIN", Name::HardLink},
-        {"otb over --latin", {"otb", "FONT", "--latin", "LATIN", "-o", "OUT"}, "LATIN", Name::Same},
-        {"otb over FONT", {"otb", "FONT", "-o", "OUT"}, "FONT", Name::Symlink},
+        {"sheet over FONT", {"sheet", "FONT", "-o", "OUT.png"}, "FONT", Name::HardLink},
+        {"sheet over --latin", {"sheet", "FONT", "--latin", "LATIN", "-o", "OUT.png"}, "LATIN", Name::Symlink},
+        {"text over --latin", {"text", "FONT", "--latin", "LATIN", "-o", "OUT.png", "ab"}, "LATIN", Name::Symlink},
+        {"bdf over --latin", {"bdf", "FONT", "--latin", "LATIN", "-o", "OUT.bdf"}, "LATIN", Name::HardLink},
+        {"otb over --latin", {"otb", "FONT", "--latin", "LATIN", "-o", "OUT.otb"}, "LATIN", Name::HardLink},
+        {"otb over FONT", {"otb", "FONT", "-o", "OUT.otb"}, "FONT", Name::Symlink},
         {"c's header over FONT", {"c", "FONT", "-o", "OUT"}, "FONT", Name::HardLink, "HEADER"},
         {"c's header over --latin", {"c", "FONT", "--latin", "LATIN", "-o", "OUT"}, "LATIN", Name::Symlink,
             "HEADER"},
-        {"c over FONT", {"c", "FONT", "-o", "OUT"}, "FONT", Name::Symlink},
         {"convert over FONT", {"convert", "FONT", "--to", "iyagi", "-o", "OUT"}, "FONT", Name::Symlink},
+        {"convert over FONT by its name", {"convert", "FONT", "--to", "iyagi", "-o", "OUT"}, "FONT", Name::Same},
         {"reduce over FONT", {"reduce", "FONT", "10x12", "-o", "OUT"}, "FONT", Name::HardLink},
-        {"sizes over FONT", {"sizes", "FONT", "10x12", "-o", "OUT"}, "FONT", Name::Same},
+        {"sizes over FONT", {"sizes", "FONT", "10x12", "-o", "OUT.png"}, "FONT", Name::HardLink},
         {"derive over its BDF", {"derive", "BDF", "-o", "OUT"}, "BDF", Name::HardLink},
         {"import over its sheet", {"import", "PNG", "-o", "OUT"}, "PNG", Name::Symlink},
+        {"import over its sheet by its name", {"import", "PNG", "-o", "OUT"}, "PNG", Name::Same},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,7 +120,9 @@ TEST(Guard, NoOutputIsAFileTheRunReads)
             = {{"FONT", inputs.font}, {"LATIN", inputs.latin}, {"BDF", inputs.bdf}, {"PNG", inputs.png}};
         const std::string& input = files.at(c.input);
         const bool header = c.shownOutput == "HEADER";
-        const std::string output = header ? dir.Path("han.c") : dir.Path("out");
+        const auto outAt = std::find_if(
+            c.args.begin(), c.args.end(), [](const std::string& arg) { return arg.rfind("OUT", 0) == 0; });
+        const std::string output = header ? dir.Path("han.c") : dir.Path("out" + outAt->substr(3));
         const std::string made = header ? dir.Path("han.h") : output; // the name that is the input
         switch (c.name) {
         case Name::Same:
@@ -132,15 +136,14 @@ TEST(Guard, NoOutputIsAFileTheRunReads)
         }
         std::vector<std::string> args;
         for (const std::string& arg : c.args) {
-            args.push_back(arg == "OUT" ? (c.name == Name::Same && !header ? input : output)
-                                        : files.count(arg) != 0 ? files.at(arg) : arg);
+            args.push_back(arg == *outAt ? (c.name == Name::Same ? input : output)
+                                         : files.count(arg) != 0 ? files.at(arg) : arg);
         }
-        const std::string named = header ? made : args[args.size() - (c.args.back() == "OUT" ? 1 : 2)];
+        const std::string named = header ? made : c.name == Name::Same ? input : output;
         const Bytes before = ReadFile(input);
         const auto run = RunProgram(Hanfont, args);
         EXPECT_EQ(run.status, 1);
-        const std::string which = c.input == "LATIN" ? input + " " : "";
-        EXPECT_EQ(run.err, "hanfont: output and input " + which + "are the same file: " + named + "\n");
+        EXPECT_EQ(run.err, "hanfont: output and input are the same file: " + named + "\n");
         EXPECT_EQ(ReadFile(input), before);
         if (header) {
             EXPECT_FALSE(Exists(output)) << "nothing is written before the refusal";
@@ -160,9 +163,8 @@ TEST(Guard, StandardOutputAppendedToAnInputIsRefused)
             const auto run = RunProgram("/bin/sh",
                 {"-c", Quoted({Hanfont, "bdf", inputs.font, "--latin", inputs.latin, "-o", output}) + " >> " + input});
             EXPECT_EQ(run.status, 1);
-            const std::string which = input == inputs.latin ? input + " " : "";
             const std::string named = output == "-" ? "standard output" : output;
-            EXPECT_EQ(run.err, "hanfont: output and input " + which + "are the same file: " + named + "\n");
+            EXPECT_EQ(run.err, "hanfont: output and input are the same file: " + named + "\n");
             EXPECT_EQ(ReadFile(input), before);
         }
     }
@@ -206,11 +208,11 @@ TEST(Guard, ExtremeNumbersAreRefused)
     ScratchDir dir;
     const Inputs inputs(dir);
     const std::string file = dir.Path("latin.bdf");
-    const std::string out = dir.Path("out.png");
     for (const Case& c : files) {
         SCOPED_TRACE(c.what);
         WriteFile(file, c.latin);
         for (const std::string command : {"text", "bdf"}) {
+            const std::string out = dir.Path(command == "text" ? "out.png" : "out.bdf");
             std::vector<std::string> args = {command, inputs.font, "--latin", file, "-o", out};
             if (command == "text") {
                 args.push_back("A");
@@ -222,6 +224,7 @@ TEST(Guard, ExtremeNumbersAreRefused)
             EXPECT_FALSE(Exists(out));
         }
     }
+    const std::string out = dir.Path("out.png");
     struct Line {
         std::vector<std::string> args;
         std::string start; // how the message starts
@@ -233,11 +236,11 @@ TEST(Guard, ExtremeNumbersAreRefused)
         {{"sheet", inputs.font, "--size", "4294967312x16", "-o", out}, "hanfont: invalid size '4294967312x16'"},
         {{"sheet", inputs.font, "--size", "16x-1", "-o", out}, "hanfont: invalid size '16x-1'"},
         {{"reduce", inputs.font, "18446744073709551632x12", "-o", out}, "hanfont: invalid size"},
-        {{"otb", inputs.font, "--copyright", std::string(40000, 'C'), "-o", out},
+        {{"otb", inputs.font, "--copyright", std::string(40000, 'C'), "-o", dir.Path("out.otb")},
             "hanfont: copyright text of 40000 bytes is too long"},
-        {{"bdf", inputs.font, "--copyright", std::string(501, '"'), "-o", out},
+        {{"bdf", inputs.font, "--copyright", std::string(501, '"'), "-o", dir.Path("out.bdf")},
             "hanfont: copyright text of 1002 bytes is too long"},
-        {{"otb", inputs.font, "--family", std::string(56, 'F'), "-o", out},
+        {{"otb", inputs.font, "--family", std::string(56, 'F'), "-o", dir.Path("out.otb")},
             "hanfont: family of 56 characters is too long"},
     };
     for (const Line& line : lines) {
@@ -245,7 +248,7 @@ TEST(Guard, ExtremeNumbersAreRefused)
         const auto run = RunProgram(Hanfont, line.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.rfind(line.start, 0), 0U) << run.err;
-        EXPECT_FALSE(Exists(out));
+        EXPECT_FALSE(Exists(line.args.back()));
     }
     // pixpare refuses sizes above 16 however large they are written.
     for (const std::string width : {"17", "65536", "2147483648", "+99999999999999999999"}) {
@@ -380,7 +383,10 @@ TEST(Guard, DashIsStandardOutput)
     };
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command[0]);
-        const std::string file = dir.Path("out." + command[0]);
+        const std::map<std::string, std::string> extensions = {{"sheet", ".png"}, {"text", ".png"}, {"bdf", ".bdf"},
+            {"otb", ".otb"}};
+        const std::string file
+            = dir.Path(command[0] + (extensions.count(command[0]) != 0 ? extensions.at(command[0]) : ".font"));
         std::vector<std::string> toFile = command;
         std::vector<std::string> toDash = command;
         // Before "-- TEXT" when there is one.

@@ -29,6 +29,7 @@ using testsupport::ReadFile;
 using testsupport::ReadGray;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
+using testsupport::TryHelp;
 using testsupport::WriteFile;
 
 namespace {
@@ -614,19 +615,9 @@ TEST_F(HanfontTest, Refusals)
     const std::string folder = dir.Path("folder");
     std::filesystem::create_directory(folder);
     const Bytes fullBytes = ReadFile(full);
+    const std::string pngNamedFont = dir.Path("font.png");
+    WriteFile(pngNamedFont, fullBytes);
     const std::string unwritable = dir.Path("no-such-folder/out.png");
-    const std::string usage
-        = "usage: hanfont sheet FONT [--size WxH] [--latin FONT] [--scale N] [-o OUT.png]\n"
-          "       hanfont text  FONT [--size WxH] [--latin FONT] [--scale N] [--ascii] [-o OUT.png] TEXT\n"
-          "       hanfont bdf   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.bdf\n"
-          "       hanfont otb   FONT [--size WxH] [--latin FONT] [--family NAME] [--copyright TEXT] -o OUT.otb\n"
-          "       hanfont import SHEET.png [--size WxH] [--to full|iyagi|reduced] -o FONT\n"
-          "       hanfont convert FONT [--size WxH] --to full|iyagi|reduced -o OUT\n"
-          "       hanfont derive FONT.bdf|FONT.hex -o OUT [--to full|iyagi|reduced] [--report]\n"
-          "       hanfont c     FONT [--size WxH] [--latin FONT] [--name NAME] [--copyright TEXT] -o NAME.c\n"
-          "       hanfont reduce FONT WxH -o OUT [--method merge|decimate] [--report]\n"
-          "       hanfont sizes FONT [WxH ...] [-o OUT.png [--scale N] [--text TEXT]]\n"
-          "       hanfont --help | --version\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -645,42 +636,45 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", folder}, "hanfont: cannot read font (Is a directory): " + folder + "\n"},
         {{"derive", folder, "-o", dir.Path("derived.fnt")},
             "hanfont: cannot read font (Is a directory): " + folder + "\n"},
-        {{"sheet", full, "-o", full}, "hanfont: output and input are the same file: " + full + "\n"},
-        {{"bdf", full, "-o", ""}, "hanfont: empty output file name (-o '')\n" + usage},
-        {{"sheet", full, "--bogus"}, "hanfont: unknown option '--bogus'\n" + usage},
-        {{"sheet", full, "--bogus=1"}, "hanfont: unknown option '--bogus=1'\n" + usage},
-        {{"sheet", "-\xC3\xA9", full}, "hanfont: unknown option '-\xC3\xA9'\n" + usage},
+        {{"sheet", pngNamedFont, "-o", pngNamedFont},
+            "hanfont: output and input are the same file: " + pngNamedFont + "\n"},
+        {{"bdf", full, "-o", ""}, "hanfont: empty output file name (-o '')\n" + TryHelp("bdf")},
+        {{"sheet", full, "--bogus"}, "hanfont: unknown option '--bogus'\n" + TryHelp("sheet")},
+        {{"sheet", full, "--bogus=1"}, "hanfont: unknown option '--bogus=1'\n" + TryHelp("sheet")},
+        {{"sheet", "-\xC3\xA9", full}, "hanfont: unknown option '-\xC3\xA9'\n" + TryHelp("sheet")},
         {{"text", full, "-\xEA\xB0\x80"},
-            "hanfont: unknown option '-\xEA\xB0\x80' (a TEXT that starts with '-' goes after '--')\n" + usage},
-        {{"sheet", full, "--s", "2"}, "hanfont: ambiguous option '--s'\n" + usage},
-        {{"text", full, "--ascii=yes", "A"}, "hanfont: option '--ascii' takes no argument\n" + usage},
-        {{"sheet", full, "-o"}, "hanfont: option '-o' needs an argument\n" + usage},
-        {{"sheet", full, "--sc"}, "hanfont: option '--sc' needs an argument\n" + usage},
-        {{"sheet", full, "--size", "17x4"}, "hanfont: invalid size '17x4' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--size", "0x4"}, "hanfont: invalid size '0x4' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--size", "10"}, "hanfont: invalid size '10' (WxH, each from 1 to 16)\n" + usage},
-        {{"sheet", full, "--scale", "0"}, "hanfont: invalid scale '0' (a whole number from 1 to 64)\n" + usage},
-        {{"bdf", full}, "hanfont: bdf needs -o OUT.bdf\n" + usage},
-        {{"otb", full, "--latin", SampleAscii}, "hanfont: otb needs -o OUT.otb\n" + usage},
-        {{"otb", full, "--scale", "2", "-o", dir.Path("x.otb")}, "hanfont: otb takes no --scale\n" + usage},
-        {{"text", full, "--family", "X", "가"},
-            "hanfont: --family names an exported font; it goes with bdf and otb\n" + usage},
+            "hanfont: unknown option '-\xEA\xB0\x80' (a TEXT that starts with '-' goes after '--')\n"
+                + TryHelp("text")},
+        {{"sheet", full, "--s", "2"}, "hanfont: ambiguous option '--s'\n" + TryHelp("sheet")},
+        {{"text", full, "--ascii=yes", "A"}, "hanfont: option '--ascii' takes no argument\n" + TryHelp("text")},
+        {{"sheet", full, "-o"}, "hanfont: option '-o' needs an argument\n" + TryHelp("sheet")},
+        {{"sheet", full, "--sc"}, "hanfont: option '--sc' needs an argument\n" + TryHelp("sheet")},
+        {{"sheet", full, "--size", "17x4"},
+            "hanfont: invalid size '17x4' (WxH, each from 1 to 16)\n" + TryHelp("sheet")},
+        {{"sheet", full, "--size", "0x4"}, "hanfont: invalid size '0x4' (WxH, each from 1 to 16)\n" + TryHelp("sheet")},
+        {{"sheet", full, "--size", "10"}, "hanfont: invalid size '10' (WxH, each from 1 to 16)\n" + TryHelp("sheet")},
+        {{"sheet", full, "--scale", "0"},
+            "hanfont: invalid scale '0' (a whole number from 1 to 64)\n" + TryHelp("sheet")},
+        {{"bdf", full}, "hanfont: bdf needs -o OUT.bdf\n" + TryHelp("bdf")},
+        {{"otb", full, "--latin", SampleAscii}, "hanfont: otb needs -o OUT.otb\n" + TryHelp("otb")},
+        {{"otb", full, "--scale", "2", "-o", dir.Path("x.otb")}, "hanfont: otb takes no --scale\n" + TryHelp("otb")},
+        {{"text", full, "--family", "X", "가"}, "hanfont: text takes no --family\n" + TryHelp("text")},
         {{"bdf", full, "--family", "a-b", "-o", dir.Path("x.bdf")},
-            "hanfont: invalid family 'a-b' (printable ASCII without '\"' and '-')\n" + usage},
+            "hanfont: invalid family 'a-b' (printable ASCII without '\"' and '-')\n" + TryHelp("bdf")},
         {{"otb", full, "--copyright", "two\nlines", "-o", dir.Path("x.otb")},
-            "hanfont: invalid copyright text (one line of UTF-8)\n" + usage},
+            "hanfont: invalid copyright text (one line of UTF-8)\n" + TryHelp("otb")},
         {{"text", reduced, "--size", "10x12", "--latin", SampleAscii, "A"},
             "hanfont: Latin glyphs 16 pixels high do not fit the 10x12 cell: " + SampleAscii + "\n"},
         {{"otb", full, "--latin", missing, "-o", dir.Path("x.otb")},
             "hanfont: No such file or directory: " + missing + "\n"},
         {{"convert", full, "--to", "iyagi", "--latin", SampleAscii, "-o", dir.Path("x.iyg")},
-            "hanfont: --latin goes with sheet, text, bdf, otb and c\n" + usage},
+            "hanfont: convert takes no --latin\n" + TryHelp("convert")},
         {{"otb", full, "-o", "/dev/full"},
             "hanfont: cannot write OpenType font (No space left on device): /dev/full\n"},
-        {{"text", full}, "hanfont: no text given\n" + usage},
+        {{"text", full}, "hanfont: no text given\n" + TryHelp("text")},
         {{"text", full, "\xff"}, "hanfont: text is not valid UTF-8\n"},
-        {{"draw", full}, "hanfont: unknown command 'draw'\n" + usage},
-        {{}, "hanfont: no command given\n" + usage},
+        {{"draw", full}, "hanfont: unknown command 'draw'\n" + TryHelp("")},
+        {{}, "hanfont: no command given\n" + TryHelp("")},
         {{"bdf", full, "-o", "/dev/full"}, "hanfont: cannot write BDF font (No space left on device): /dev/full\n"},
         {{"sheet", full, "-o", "/dev/full"}, "hanfont: cannot write PNG (No space left on device): /dev/full\n"},
         {{"sheet", full, "-o", unwritable},

@@ -14,6 +14,7 @@ using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
+using testsupport::TryHelp;
 using testsupport::WriteFile;
 
 namespace {
@@ -272,11 +273,6 @@ TEST_F(ImportTest, ConvertMatchesGlyrelayBothWays)
 
 TEST_F(ImportTest, Refusals)
 {
-    // A command line that makes no sense gets the usage lines that --help
-    // starts with (their text is checked with hanfont's other refusals).
-    const std::string help = RunProgram(Hanfont, {"--help"}).out;
-    const std::string usage = help.substr(0, help.find("\n\n") + 1);
-    ASSERT_NE(usage.find("       hanfont import SHEET.png"), std::string::npos) << usage;
     const Size reducedSize {10, 12};
     const std::string reduced = Reduced(reducedSize);
     // 1 + 28 x (10 x 4 + 1) by 1 + 16 x (12 x 4 + 1) pixels; 5x6 cells at
@@ -320,21 +316,21 @@ TEST_F(ImportTest, Refusals)
         {{"import", text},
             "hanfont: a 64x64 image is no sheet of 16x16 cells at any scale from 1 to 64: " + text + "\n"},
         {{"import", reducedSheet, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + usage},
+            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("import")},
         {{"import", reducedSheet, "--size", "10x12", "--to", "full"},
-            "hanfont: a full-size font is 16x16, not 10x12\n" + usage},
-        {{"import", fullSheet, "--scale", "4"},
-            "hanfont: import takes no --scale; it finds the sheet's scale\n" + usage},
-        {{"import", fullSheet, "--to", "bdf"}, "hanfont: unknown format 'bdf' (full, iyagi or reduced)\n" + usage},
+            "hanfont: a full-size font is 16x16, not 10x12\n" + TryHelp("import")},
+        {{"import", fullSheet, "--scale", "4"}, "hanfont: import takes no --scale\n" + TryHelp("import")},
+        {{"import", fullSheet, "--to", "bdf"},
+            "hanfont: unknown format 'bdf' (full, iyagi or reduced)\n" + TryHelp("import")},
         {{"convert", full, "--to", "reduced"},
-            "hanfont: convert keeps the cell size; hanfont reduce makes reduced fonts\n" + usage},
+            "hanfont: convert keeps the cell size; hanfont reduce makes reduced fonts\n" + TryHelp("convert")},
         {{"convert", reduced, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + usage},
-        {{"convert", full}, "hanfont: convert needs --to full, iyagi or reduced\n" + usage},
+            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("convert")},
+        {{"convert", full}, "hanfont: convert needs --to full|iyagi|reduced\n" + TryHelp("convert")},
         {{"convert", reduced, "--to", "full"},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
                 + reduced + "\n"},
-        {{"sheet", full, "--to", "full"}, "hanfont: --to goes with import, convert and derive\n" + usage},
+        {{"sheet", full, "--to", "full"}, "hanfont: sheet takes no --to\n" + TryHelp("sheet")},
     };
     if (magick) {
         cases.push_back({{"import", smudged},

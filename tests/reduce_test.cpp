@@ -20,6 +20,7 @@ using testsupport::Bytes;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::ScratchDir;
+using testsupport::TryHelp;
 using testsupport::WriteFile;
 
 namespace {
@@ -377,15 +378,17 @@ TEST_F(ReduceTest, Refusals)
 {
     const std::string reduced = Pixpared(sample, 10, 12);
     const std::string old = dir.Path("old.fnt");
+    const std::string oldPng = dir.Path("old.png");
     const Bytes oldBytes = {'o', 'l', 'd'};
     const std::string missingFolder = dir.Path("no-such-folder/out.fnt");
+    const std::string missingFolderPng = dir.Path("no-such-folder/out.png");
     const std::string wrongLength = "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 "
                                     "to 16x12 would fit): "
         + reduced;
     struct Case {
         std::vector<std::string> args;
         std::string err; // its first line
-        bool usage; // followed by the usage
+        bool usage; // followed by the line that points to the help
     };
     const std::vector<Case> cases = {
         {{"reduce", sample, "17x4", "-o", old}, "hanfont: invalid size '17x4' (WxH, each from 1 to 16)", true},
@@ -395,22 +398,21 @@ TEST_F(ReduceTest, Refusals)
         {{"reduce", sample, "12x12"}, "hanfont: reduce needs -o OUT", true},
         {{"reduce", sample, "12x12", "-o", old, "--method", "average"},
             "hanfont: invalid method 'average' (merge or decimate)", true},
-        {{"reduce", reduced, "12x12", "-o", old, "--size", "10x12"},
-            "hanfont: reduce reads a 16x16 or IYAGI font; it takes no --size", true},
+        {{"reduce", reduced, "12x12", "-o", old, "--size", "10x12"}, "hanfont: reduce takes no --size", true},
         {{"reduce", reduced, "12x12", "-o", old}, wrongLength, false},
         {{"reduce", sample, "12x12", "-o", missingFolder},
             "hanfont: cannot create reduced font (No such file or directory): " + missingFolder, false},
         {{"reduce", sample, "12x12", "-o", "/dev/full", "--method", "decimate"},
             "hanfont: cannot write reduced font (No space left on device): /dev/full", false},
         {{"sizes", sample, "12x12", "9x17"}, "hanfont: invalid size '9x17' (WxH, each from 1 to 16)", true},
-        {{"sizes", sample, "--text", "가"}, "hanfont: --scale and --text draw the PNG of sizes; they go with -o", true},
-        {{"sheet", sample, "--report"}, "hanfont: --report goes with derive and reduce", true},
-        {{"sheet", sample, "--method", "merge"}, "hanfont: --method goes with reduce", true},
-        {{"sizes", sample, "--report"}, "hanfont: sizes takes no --method or --report; it shows both methods", true},
+        {{"sizes", sample, "--text", "가"}, "hanfont: --text needs -o OUT.png", true},
+        {{"sheet", sample, "--report"}, "hanfont: sheet takes no --report", true},
+        {{"sheet", sample, "--method", "merge"}, "hanfont: sheet takes no --method", true},
+        {{"sizes", sample, "--report"}, "hanfont: sizes takes no --report", true},
         {{"sizes", reduced}, wrongLength, false},
-        {{"sizes", sample, "4x4", "-o", old, "--text", "\xff"}, "hanfont: text is not valid UTF-8", false},
-        {{"sizes", sample, "4x4", "-o", missingFolder},
-            "hanfont: cannot create PNG (No such file or directory): " + missingFolder, false},
+        {{"sizes", sample, "4x4", "-o", oldPng, "--text", "\xff"}, "hanfont: text is not valid UTF-8", false},
+        {{"sizes", sample, "4x4", "-o", missingFolderPng},
+            "hanfont: cannot create PNG (No such file or directory): " + missingFolderPng, false},
     };
     for (const auto& c : cases) {
         // Windows has no /dev/full, and its command lines are UTF-16: bytes that
@@ -428,7 +430,7 @@ TEST_F(ReduceTest, Refusals)
         EXPECT_EQ(outcome.status, 1) << label;
         const auto lineEnd = outcome.err.find('\n');
         EXPECT_EQ(outcome.err.substr(0, lineEnd), c.err) << label;
-        EXPECT_EQ(outcome.err.substr(lineEnd + 1).rfind("usage: hanfont sheet FONT", 0) == 0, c.usage) << label;
+        EXPECT_EQ(outcome.err.substr(lineEnd + 1) == TryHelp(c.args[0]), c.usage) << label;
         EXPECT_EQ(outcome.out, "") << label;
         EXPECT_EQ(ReadFile(old), oldBytes) << label;
     }

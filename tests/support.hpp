@@ -49,6 +49,13 @@ constexpr bool OnWindows = false;
 // mode and is compared with the text itself.
 std::string ConsoleText(const std::string& text);
 
+// The line hanfont prints after an error in a command line, as coreutils
+// do: "Try 'hanfont COMMAND --help'.", or without a command.
+inline std::string TryHelp(const std::string& command)
+{
+    return "Try 'hanfont " + (command.empty() ? "" : command + " ") + "--help'.\n";
+}
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& data);
 bool Exists(const std::string& path);
