@@ -10,7 +10,6 @@
 
 #include "fuzz/parse.hpp"
 #include "fuzz/scratch.hpp"
-#include "hanfont/commands.hpp"
 #include "hangul/font.hpp"
 
 namespace {
@@ -75,15 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             words.insert(words.end(), {"--text", text});
         }
     }
-    const std::optional<hanfont::Request> request = fuzzing::Parse(words);
-    if (!request) {
-        return 0;
-    }
-    try {
-        request->command->run(*request);
-    } catch (const hangul::Failure&) {
-        // A refusal is an answer; only crashes and undefined behaviour are faults.
-    } catch (const hanfont::CommandLineError&) {
-    }
+    fuzzing::Run(words);
     return 0;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// hanfont's command-line parser for harnesses: the request some words make.
+// hanfont's command line for harnesses: the request some words make, and
+// the command it asks for run.
 #ifndef FUZZ_PARSE_HPP
 #define FUZZ_PARSE_HPP
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "hanfont/commands.hpp"
 #include "hanfont/options.hpp"
+#include "hangul/font.hpp"
 
 namespace fuzzing {
 
@@ -28,6 +31,21 @@ inline std::optional<hanfont::Request> Parse(std::vector<std::string> words)
     } catch (const hanfont::CommandLineRefusal&) {
     }
     return std::nullopt;
+}
+
+// Parses words and runs the command they ask for; refusals are answers, only
+// crashes and undefined behaviour are faults.
+inline void Run(const std::vector<std::string>& words)
+{
+    const std::optional<hanfont::Request> request = Parse(words);
+    if (!request) {
+        return;
+    }
+    try {
+        request->command->run(*request);
+    } catch (const hangul::Failure&) {
+    } catch (const hanfont::CommandLineError&) {
+    }
 }
 
 } // namespace fuzzing
