@@ -38,10 +38,12 @@ const std::string Pixpare = PIXPARE_PATH;
 const std::string Python = "/usr/bin/python3";
 const Bytes Old = {'o', 'l', 'd', '\n'};
 
+#ifndef _WIN32
 bool Contains(const std::string& text, const Bytes& part)
 {
     return text.find(std::string(part.begin(), part.end())) != std::string::npos;
 }
+#endif
 
 // The sample font made full-size by glyrelay, a Latin font, and the same
 // font as BDF and as a PNG sheet: the inputs of every command.
@@ -64,6 +66,7 @@ public:
     std::string png;
 };
 
+#ifndef _WIN32
 std::string Quoted(const std::vector<std::string>& words)
 {
     std::string line;
@@ -72,6 +75,7 @@ std::string Quoted(const std::vector<std::string>& words)
     }
     return line;
 }
+#endif
 
 } // namespace
 
