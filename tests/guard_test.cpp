@@ -82,7 +82,12 @@ std::string Quoted(const std::vector<std::string>& words)
 #ifdef _WIN32
 TEST(Guard, NoOutputIsAFileTheRunReads)
 {
-    GTEST_SKIP() << "needs hard links, symlinks and /bin/sh, which Windows does not have";
+    GTEST_SKIP() << "needs hard links and symlinks, which Windows gives only to privileged users";
+}
+
+TEST(Guard, StandardOutputAppendedToAnInputIsRefused)
+{
+    GTEST_SKIP() << "needs /bin/sh with '>>', which Windows does not have";
 }
 #else
 // Each case names the output by a hard link, a symlink or the input's own
@@ -175,12 +180,6 @@ TEST(Guard, StandardOutputAppendedToAnInputIsRefused)
 }
 #endif
 
-#ifdef _WIN32
-TEST(Guard, ExtremeNumbersAreRefused)
-{
-    GTEST_SKIP() << "the numbers are the same on Windows, but the pixpare case needs its Linux messages; see Linux";
-}
-#else
 // Numbers at and past the limits of the types they are read into, in the
 // files and on the command line: a refusal on standard error, status 1, no
 // output, and nothing undefined (the sanitizer build runs this too).
@@ -240,8 +239,9 @@ TEST(Guard, ExtremeNumbersAreRefused)
         {{"sheet", inputs.font, "--size", "4294967312x16", "-o", out}, "hanfont: invalid size '4294967312x16'"},
         {{"sheet", inputs.font, "--size", "16x-1", "-o", out}, "hanfont: invalid size '16x-1'"},
         {{"reduce", inputs.font, "18446744073709551632x12", "-o", out}, "hanfont: invalid size"},
-        {{"otb", inputs.font, "--copyright", std::string(40000, 'C'), "-o", dir.Path("out.otb")},
-            "hanfont: copyright text of 40000 bytes is too long"},
+        // Within the 32,767 characters of a Windows command line.
+        {{"otb", inputs.font, "--copyright", std::string(20000, 'C'), "-o", dir.Path("out.otb")},
+            "hanfont: copyright text of 20000 bytes is too long"},
         {{"bdf", inputs.font, "--copyright", std::string(501, '"'), "-o", dir.Path("out.bdf")},
             "hanfont: copyright text of 1002 bytes is too long"},
         {{"otb", inputs.font, "--family", std::string(56, 'F'), "-o", dir.Path("out.otb")},
@@ -258,11 +258,10 @@ TEST(Guard, ExtremeNumbersAreRefused)
     for (const std::string width : {"17", "65536", "2147483648", "+99999999999999999999"}) {
         const auto run = RunProgram(Pixpare, {inputs.font, out, width, "12"});
         EXPECT_EQ(run.status, 1) << width;
-        EXPECT_EQ(run.out, "ERROR: over value \n") << width;
+        EXPECT_EQ(run.out, testsupport::ConsoleText("ERROR: over value \n")) << width;
         EXPECT_FALSE(Exists(out));
     }
 }
-#endif
 
 #ifdef _WIN32
 TEST(Guard, NamesAtTheirLimitsAreHeldWhole)
@@ -306,10 +305,70 @@ TEST(Guard, NamesAtTheirLimitsAreHeldWhole)
 }
 #endif
 
+// "-o -" writes each one-file command's output on standard output, byte for
+// byte what -o FILE writes; the commands with more than one thing for
+// standard output refuse it.
+TEST(Guard, DashIsStandardOutput)
+{
+    ScratchDir dir;
+    const Inputs inputs(dir);
+    const std::vector<std::vector<std::string>> commands = {
+        {"sheet", inputs.font},
+        {"text", inputs.font, "--latin", inputs.latin, "--", "한글 ok"},
+        {"bdf", inputs.font},
+        {"otb", inputs.font, "--latin", inputs.latin},
+        {"import", inputs.png},
+        {"convert", inputs.font, "--to", "iyagi"},
+        {"derive", inputs.bdf},
+        {"reduce", inputs.font, "10x12", "--method", "decimate"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const std::map<std::string, std::string> extensions = {{"sheet", ".png"}, {"text", ".png"}, {"bdf", ".bdf"},
+            {"otb", ".otb"}};
+        const std::string file
+            = dir.Path(command[0] + (extensions.count(command[0]) != 0 ? extensions.at(command[0]) : ".font"));
+        std::vector<std::string> toFile = command;
+        std::vector<std::string> toDash = command;
+        // Before "-- TEXT" when there is one.
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(command.size()) - (command[0] == "text" ? 2 : 0);
+        toFile.insert(toFile.begin() + at, {"-o", file});
+        toDash.insert(toDash.begin() + at, {"-o", "-"});
+        ASSERT_EQ(RunProgram(Hanfont, toFile).status, 0);
+        const auto run = RunProgram(Hanfont, toDash);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Bytes written = ReadFile(file);
+        EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), written);
+        EXPECT_FALSE(Exists(dir.Path("-")));
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"c", inputs.font, "-o", "-"},
+        {"sizes", inputs.font, "-o", "-"},
+        {"reduce", inputs.font, "10x12", "--report", "-o", "-"},
+        {"derive", inputs.bdf, "--report", "-o", "-"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        const auto run = RunProgram(Hanfont, args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("-o -"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 #ifdef _WIN32
 TEST(Guard, StandardOutputPipesAndAppends)
 {
     GTEST_SKIP() << "needs /bin/sh, pipes and /dev/stdout, which Windows does not have";
+}
+
+TEST(Guard, AFailureOnStandardOutputSaysTheOutputWasWritten)
+{
+    GTEST_SKIP() << "needs /bin/sh and /dev/full, which Windows does not have";
+}
+
+TEST(Guard, ASignalDuringASlowWriteLeavesNoPartialFile)
+{
+    GTEST_SKIP() << "needs fork, a FIFO and POSIX signals, which Windows does not have";
 }
 #else
 // Each program writes to a pipe and to ">>" as it writes a file, and never
@@ -365,56 +424,6 @@ TEST(Guard, StandardOutputPipesAndAppends)
         struct stat after { };
         ASSERT_EQ(stat(log.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over";
-    }
-}
-
-// "-o -" writes each one-file command's output on standard output, byte for
-// byte what -o FILE writes; the commands with more than one thing for
-// standard output refuse it.
-TEST(Guard, DashIsStandardOutput)
-{
-    ScratchDir dir;
-    const Inputs inputs(dir);
-    const std::vector<std::vector<std::string>> commands = {
-        {"sheet", inputs.font},
-        {"text", inputs.font, "--latin", inputs.latin, "--", "한글 ok"},
-        {"bdf", inputs.font},
-        {"otb", inputs.font, "--latin", inputs.latin},
-        {"import", inputs.png},
-        {"convert", inputs.font, "--to", "iyagi"},
-        {"derive", inputs.bdf},
-        {"reduce", inputs.font, "10x12", "--method", "decimate"},
-    };
-    for (const std::vector<std::string>& command : commands) {
-        SCOPED_TRACE(command[0]);
-        const std::map<std::string, std::string> extensions = {{"sheet", ".png"}, {"text", ".png"}, {"bdf", ".bdf"},
-            {"otb", ".otb"}};
-        const std::string file
-            = dir.Path(command[0] + (extensions.count(command[0]) != 0 ? extensions.at(command[0]) : ".font"));
-        std::vector<std::string> toFile = command;
-        std::vector<std::string> toDash = command;
-        // Before "-- TEXT" when there is one.
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(command.size()) - (command[0] == "text" ? 2 : 0);
-        toFile.insert(toFile.begin() + at, {"-o", file});
-        toDash.insert(toDash.begin() + at, {"-o", "-"});
-        ASSERT_EQ(RunProgram(Hanfont, toFile).status, 0);
-        const auto run = RunProgram(Hanfont, toDash);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const Bytes written = ReadFile(file);
-        EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), written);
-        EXPECT_FALSE(Exists(dir.Path("-")));
-    }
-    const std::vector<std::vector<std::string>> refused = {
-        {"c", inputs.font, "-o", "-"},
-        {"sizes", inputs.font, "-o", "-"},
-        {"reduce", inputs.font, "10x12", "--report", "-o", "-"},
-        {"derive", inputs.bdf, "--report", "-o", "-"},
-    };
-    for (const std::vector<std::string>& args : refused) {
-        const auto run = RunProgram(Hanfont, args);
-        EXPECT_EQ(run.status, 1) << args[0];
-        EXPECT_NE(run.err.find("-o -"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
     }
 }
 
