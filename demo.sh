@@ -3,9 +3,9 @@
 # The main job on the bundled sample: convert the IYAGI font, reduce it to
 # 10x12 and 8x14, show a line of composed Hangul at each size, write PNG
 # sheets of all three fonts, export the 16x16 one with its ASCII
-# companion as BDF and OpenType bitmap fonts, and the 10x12 one as C, which
-# an example draws into a frame buffer; then the sample at 12x12 decimated
-# and merged, and the sizes PNG.
+# companion as BDF and OpenType bitmap fonts, and the sample reduced to 10x12
+# by hanfont reduce as C, which an example draws into a frame buffer; then
+# the sample at 12x12 decimated and merged, and the sizes PNG.
 set -eu
 build=${1:-build}
 out="$build/demo"
@@ -39,9 +39,11 @@ for format in bdf otb; do
 done
 echo "Fonts: $out/unifont16.bdf $out/unifont16.otb"
 
-# The 10x12 sample as C for a microcontroller, and the example that draws a
-# line of it into a 128x64 frame buffer.
-"$build/hanfont/hanfont" c "$out/unifont10x12.fnt" --size 10x12 -o "$out/hangul.c" \
+# The sample reduced to 10x12 as hanfont reduce makes it by default (the
+# merge keeps strokes that decimation drops), as C for a microcontroller,
+# and the example that draws a line of it into a 128x64 frame buffer.
+"$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$out/reduced10x12.fnt"
+"$build/hanfont/hanfont" c "$out/reduced10x12.fnt" --size 10x12 -o "$out/hangul.c" \
   --copyright "$licence"
 echo "C export: $out/hangul.c $out/hangul.h"
 if command -v cc > /dev/null; then

@@ -23,6 +23,9 @@ report() {
 for floor in pixpare glyrelay; do
   cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c"
 done
+for floor in sheet import; do
+  cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c" -lpng -lz -lm
+done
 
 python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(11520))' > "$work/full.fnt"
 report "pixpare 10x12 on 11,520 bytes" \
@@ -67,10 +70,19 @@ resident_kb() {
   cat "$work/resident"
 }
 hanfont=$build/hanfont/hanfont
-# Other font tools are not run here, so the sheet's aim is a fixed time: the
-# 66 ms a minimal static C program took for this job on this machine.
-printf '%-34s %8s ms   (aim: at most 66 ms)\n' "hanfont sheet --scale 16 PNG" \
-  "$(milliseconds "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")"
+# The sheet beside a C program writing the same PNG bytes from the sheet's
+# rows, unpacked beforehand by floor_import (bench/floor_sheet.c), 21 paired runs.
+"$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png"
+"$work/floor_import" "$work/sheet16.png" "$work/sheet16.rows" > /dev/null
+"$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png"
+cmp -s "$work/sheet16.png" "$work/floor16.png" || echo "hanfont sheet and its floor disagree" >&2
+set -- $(python3 bench/paired.py 21 -- "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png" \
+  -- "$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png")
+printf '%-34s %8s ms   floor %s ms   ratio %s (goal: at most 1.1, median of pairs)\n' \
+  "hanfont sheet --scale 16 PNG" "$1" "$2" "$3"
+report "hanfont sheet --scale 16 PNG" \
+  "$(instructions "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")" \
+  "$(instructions "$work/floor_sheet" "$work/sheet16.rows" 16 "$work/floor16.png")" 1.1
 printf '%-34s %8s KB   (aim: under 8 MB)\n' "hanfont sheet --scale 16 resident" \
   "$(resident_kb "$hanfont" sheet "$work/sample.fnt" --scale 16 -o "$work/sheet16.png")"
 syllables() { python3 -c 'import sys; print("".join(chr(0xAC00 + i * 7919 % 11172) for i in range(int(sys.argv[1]))), end="")' "$1"; }
@@ -78,15 +90,26 @@ printf '%-34s %8s ms   (aim: at most 150 ms)\n' "hanfont text PNG, 10,000 syllab
   "$(milliseconds "$hanfont" text "$work/sample.fnt" "$(syllables 10000)" -o "$work/text.png")"
 printf '%-34s %8s KB   (aim: under 100 MB)\n' "text, 20,000 syllables, scale 64" \
   "$(resident_kb "$hanfont" text "$work/sample.fnt" --scale 64 "$(syllables 20000)" -o "$work/text64.png")"
+printf '%-34s %8s KB   (goal: under 100 MB)\n' "sizes -o, 100 syllables, scale 64" \
+  "$(resident_kb "$hanfont" sizes "$work/sample.fnt" --scale 64 --text "$(syllables 100)" -o "$work/sizes64.png")"
 printf '%-34s %12s instructions   (aim: at most 100 k)\n' "hanfont --version" \
   "$(instructions "$hanfont" --version)"
 "$hanfont" sheet "$work/sample.fnt" --scale 64 -o "$work/sheet64.png"
-printf '%-34s %8s KB   (aim: under 100 MB)\n' "import of a --scale 64 sheet" \
+# import beside a C program that only decodes the sheet's palette indices
+# row by row with libpng (bench/floor_import.c).
+report "import of a --scale 64 sheet" \
+  "$(instructions "$hanfont" import "$work/sheet64.png" -o "$work/imported.fnt")" \
+  "$(instructions "$work/floor_import" "$work/sheet64.png")" 1.5
+cmp -s "$work/imported.fnt" "$work/sample.fnt" || echo "import did not give the sample back" >&2
+printf '%-34s %8s KB   (goal: under 8 MB)\n' "import of a --scale 64 sheet" \
   "$(resident_kb "$hanfont" import "$work/sheet64.png" -o "$work/imported.fnt")"
 
 # The sample derivation from Unifont: instructions beside the floor of a
-# plain C program doing the same job, and the median wall time of 5 runs in
-# this build and in the sanitizer build CI makes (goal: at most 0.5 s there).
+# plain C program doing its fixed part (bench/floor_derive.c: reading the
+# .hex font, composing every syllable from the cells once, writing them; the
+# search for the cells is the rest, and has no floor short of another
+# derivation), and the median wall time of 5 runs in this build and in the
+# sanitizer build CI makes (goal: at most 0.5 s there).
 # Usage of the second part: SANITIZED=DIR (default build-sanitize) when built.
 unifont=/usr/share/unifont/unifont.hex
 median_seconds() {
@@ -99,8 +122,13 @@ median_seconds() {
 }
 if [ -r "$unifont" ]; then
   derive() { "$1/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi; }
-  printf '%-34s %12s instructions   (floor 222000000)\n' "hanfont derive, Unifont sample" \
-    "$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)"
+  cc -O2 -static -o "$work/floor_derive" "$bench/floor_derive.c"
+  tool=$(instructions "$build/hanfont/hanfont" derive "$unifont" -o "$work/derived.iyg" --to iyagi)
+  floor=$(instructions "$work/floor_derive" "$unifont" "$work/derived.iyg" "$work/floor.iyg")
+  ratio=$(awk -v a="$tool" -v b="$floor" 'BEGIN { printf "%.1f", a / b }')
+  printf '%-34s %12s instructions   fixed part %12s   ratio %s (the rest is the search)\n' \
+    "hanfont derive, Unifont sample" "$tool" "$floor" "$ratio"
+  cmp -s "$work/derived.iyg" "$work/floor.iyg" || echo "derive and its floor disagree" >&2
   printf '%-34s %8s s\n' "hanfont derive, wall time" "$(median_seconds derive "$build")"
   sanitized=${SANITIZED:-build-sanitize}
   if [ -x "$sanitized/hanfont/hanfont" ]; then
@@ -110,6 +138,30 @@ if [ -r "$unifont" ]; then
   fi
 else
   echo "hanfont derive: $unifont is not installed (Debian package unifont)"
+fi
+
+# Deriving from other fonts through FreeType, on 2 cores: the time from a
+# TrueType font and how wrong the cells compose the syllables back.
+figure() { awk -v key="$1" 'index($0, key) == 1 { sub(/.*\(/, ""); sub(/%\).*/, ""); print; exit }'; }
+nanum=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
+if [ -r "$nanum" ]; then
+  nanum_derive() { taskset -c 0,1 "$hanfont" derive "$nanum" -o "$work/nanum.fnt" --to reduced; }
+  printf '%-34s %8s s   (goal: under 5 s)\n' "derive NanumGothic, 2 cores" "$(median_seconds nanum_derive)"
+  "$hanfont" derive "$nanum" -o "$work/nanum.fnt" --to reduced --report > "$work/nanum.txt"
+  printf '%-34s %7s %%   (goal: at most 30 %%)\n' "NanumGothic 16 px, ink wrong" \
+    "$(figure 'ink pixels wrong' < "$work/nanum.txt")"
+  printf '%-34s %7s %%   (goal: at most 30 %%)\n' "NanumGothic, KS X 1001 ink wrong" \
+    "$(figure 'KS X 1001 ink pixels wrong' < "$work/nanum.txt")"
+else
+  echo "derive NanumGothic: $nanum is not installed (Debian package fonts-nanum)"
+fi
+gulim=/usr/share/fonts/X11/75dpi/gulim12.pcf.gz
+if [ -r "$gulim" ]; then
+  "$hanfont" derive "$gulim" -o "$work/gulim.fnt" --report > "$work/gulim.txt"
+  printf '%-34s %7s %%   (goal: at most 12.5 %%)\n' "Baekmuk Gulim 12, ink wrong" \
+    "$(figure 'ink pixels wrong' < "$work/gulim.txt")"
+else
+  echo "derive Baekmuk Gulim 12: $gulim is not installed (Debian package xfonts-baekmuk)"
 fi
 
 # hanfont c on an ATmega328P at 16 MHz under simavr: the firmware of the tests

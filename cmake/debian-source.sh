@@ -64,16 +64,21 @@ Dir::Cache::Archives "$dir/archives";
 APT::Sandbox::User "$(id -un)";
 CONF
 export APT_CONFIG="$dir/apt.conf"
-apt-get -q=2 update >&2
-# Newest version first; a mirror may lack the files of the newest one.
+# apt's messages go to a log, shown only when no source could be had: a
+# mirror that lacks the newest version's files makes apt print errors
+# before an older version is fetched.
+log=$dir/apt.log
+apt-get -q=2 update > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
+# Newest version first.
 cd "$dir/source"
 for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -r -V -u); do
-  if apt-get -q=2 source "$package=$version" >&2; then
+  if apt-get -q=2 source "$package=$version" >> "$log" 2>&1; then
     find "$dir/source" -mindepth 1 -maxdepth 1 -type d | head -n 1
     exit 0
   fi
-  echo "debian-source.sh: $package $version could not be fetched; trying an older version" >&2
+  echo "debian-source.sh: $package $version could not be fetched" >> "$log"
   find "$dir/source" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +
 done
+cat "$log" >&2
 echo "debian-source.sh: no version of $package could be fetched" >&2
 exit 1

@@ -30,7 +30,12 @@ of 16x16 cells.
  - glyrelay converts an IYAGI font file into a plain full-size font file.
  - pixpare reduces every cell of a full-size font to WxH pixels.
  - hanfont shows a font as a PNG sheet or in the terminal, composes Hangul
-   text with it and exports it as a BDF font for modern tools.
+   text with it, exports it as a BDF or OpenType bitmap font for modern
+   tools (with Latin glyphs from another font) and as C source that composes
+   Hangul on a microcontroller, reads an edited PNG sheet back into a font,
+   converts between the font files, derives the jamo cells of any bitmap or
+   outline font's syllables (BDF, .hex, or whatever FreeType reads), and
+   reduces a font to a smaller cell legibly.
 
 A sample font derived from GNU Unifont is included.")
 set(CPACK_STRIP_FILES TRUE)

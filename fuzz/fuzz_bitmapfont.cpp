@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
     try {
         const hangul::BitmapFont font = hangul::ReadBitmapFont(file, "font", hangul::SyllableRange);
-        const hangul::DerivedFont derived = hangul::Derive(font, "font");
+        const hangul::DerivedFont derived = hangul::Derive(font, "font", hangul::DefaultWeights());
         if (hangul::EncodeCells(derived.font).empty()) {
             __builtin_trap();
         }

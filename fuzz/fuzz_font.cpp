@@ -78,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const hangul::Font font = hangul::DecodeFont(file, wanted, "font");
         const hangul::Typeface typeface(font);
         if ((kind & SheetBit) != 0) {
-            hanfont::EncodePng(hanfont::SheetPicture(font, {}, sheetScale), Sink(), "sheet.png");
+            hanfont::EncodePng(hanfont::SheetPicture(typeface, {}, sheetScale), Sink(), "sheet.png");
             hanfont::PrintSheet(font, {}, sheetScale, columns, Sink());
         }
         const hanfont::Picture picture = hanfont::TextPicture(typeface, text, textScale);
         hanfont::PrintHalfBlocks(picture, Sink());
+        // The text again, wrapped at the terminal's columns.
+        hanfont::PrintAscii(hanfont::TextPicture(typeface, text, textScale, static_cast<std::uint64_t>(columns)), Sink());
         hanfont::PrintAscii(picture, Sink());
         hanfont::EncodePng(picture, Sink(), "text.png");
         if ((kind & BdfBits) == BdfBits) {

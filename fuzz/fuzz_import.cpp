@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> png(data + 1, data + size);
     try {
         const hangul::Font font = hanfont::ImportSheet(cell, "sheet.png",
-            [&](const std::function<void(int, int)>& accept) { return hanfont::DecodePng(png, accept, "sheet.png"); });
+            [&](hanfont::InkRows& rows) { hanfont::DecodePng(png, rows, "sheet.png"); });
         if (hangul::EncodeCells(font).empty()) {
             __builtin_trap();
         }

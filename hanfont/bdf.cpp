@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 

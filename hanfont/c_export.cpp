@@ -110,14 +110,13 @@ std::string Header(const Request& request, const Font& font, const std::string& 
 extern "C" {
 #endif
 
-/* Beside the syllables and the space, @NAME@_glyph returns 1 for the compatibility jamo
-   U+3131..U+3163@LATIN_NOTE@. */
 #define @NAME@_WIDTH      @W@   /* glyph width in pixels */
 #define @NAME@_HEIGHT     @H@
 #define @NAME@_ROW_BYTES  @B@   /* 1 when W <= 8, else 2 */
 #define @NAME@_GLYPH_BYTES (@NAME@_HEIGHT * @NAME@_ROW_BYTES)
 /* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
-   Returns 1 for a Hangul syllable U+AC00..U+D7A3 or U+0020, else 0 and a hollow box. */
+   Returns 1 for a Hangul syllable U+AC00..U+D7A3, a compatibility jamo U+3131..U+3163, the space
+   U+0020@LATIN_NOTE@, else 0 and a hollow box. */
 int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES]);
 /* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
    frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
@@ -135,8 +134,8 @@ int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, 
 )";
     ReplaceAll(text, "@LATIN_NOTE@",
         request.latin.empty() ? ""
-                              : " and the Latin glyphs U+0021..U+007E of the Latin font, drawn from the\n"
-                                "   glyph's left edge; the draw functions advance by each glyph's own width");
+                              : " or a Latin glyph U+0021..U+007E (drawn from the\n"
+                                "   glyph's left edge; the draw functions advance by each glyph's own width)");
     ReplaceAll(text, "@W@", std::to_string(font.size.width));
     ReplaceAll(text, "@H@", std::to_string(font.size.height));
     ReplaceAll(text, "@B@", std::to_string(hangul::RowBytes(font.size)));

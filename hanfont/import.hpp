@@ -11,12 +11,13 @@
 
 namespace hanfont {
 
-// Reads the image, calling accept with its size first (ReadPng, DecodePng).
-using SheetReader = std::function<Image(const std::function<void(int width, int height)>& accept)>;
+// Reads the image into rows (ReadPng, DecodePng).
+using SheetSource = std::function<void(InkRows& rows)>;
 
 // The font of cells of size in a sheet as sheet -o draws it, at whatever
-// scale the image's size shows; throws hangul::Failure naming path.
-hangul::Font ImportSheet(const CellSize& size, const std::string& path, const SheetReader& read);
+// scale the image's size shows, read as its rows stream; throws
+// hangul::Failure naming path.
+hangul::Font ImportSheet(const CellSize& size, const std::string& path, const SheetSource& read);
 
 } // namespace hanfont
 

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The fonts a command reads, and the names and glyphs an exported font
-// carries.
 #include "hanfont/load.hpp"
 
-#include <algorithm>
-
-#include "hanfont/platform.hpp"
-#include "hangul/bitmapfont.hpp"
+#include "hangul/fontfile.hpp"
 
 namespace hanfont {
 
@@ -16,42 +11,10 @@ hangul::Typeface LoadTypeface(const Request& request)
     if (!request.latin.empty()) {
         // Only the glyphs taken are kept, so a font as large as all of Unifont reads quickly.
         const hangul::CodeRange latin {hangul::FirstLatin, hangul::LastLatin};
-        typeface.AddLatin(hangul::ReadBitmapFont(request.latin, latin), request.latin);
+        const hangul::FaceChoice choice {request.face.value_or(0), request.pixelSize};
+        typeface.AddLatin(hangul::ReadFontFile(request.latin, latin, choice, typeface.Size().height), request.latin);
     }
     return typeface;
-}
-
-std::string FamilyOf(const Request& request)
-{
-    if (!request.family.empty()) {
-        return request.family;
-    }
-    const std::string file = request.font.substr(request.font.find_last_of(PathSeparators) + 1);
-    const std::string name = file.substr(0, file.find('.'));
-    std::string family;
-    for (char ch : name) {
-        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
-            family += ch;
-        }
-    }
-    return family.empty() ? "hanfont" : family;
-}
-
-ExportSet ExportGlyphs(const hangul::Typeface& typeface)
-{
-    ExportSet set;
-    set.codePoints = typeface.CodePoints();
-    const int first = typeface.WidthOf(set.codePoints.front());
-    long total = 0;
-    for (char32_t cp : set.codePoints) {
-        const int width = typeface.WidthOf(cp);
-        set.oneWidth = set.oneWidth && width == first;
-        set.widest = std::max(set.widest, width);
-        total += width;
-    }
-    const auto count = static_cast<long>(set.codePoints.size());
-    set.averageTenths = static_cast<int>((total * 10 + count / 2) / count);
-    return set;
 }
 
 } // namespace hanfont

@@ -10,6 +10,7 @@
 #include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 
 namespace {
 
@@ -29,8 +30,12 @@ int main(int argc, char* argv[])
     hanfont::PrepareStandardStreams();
     const hanfont::Request request = hanfont::ParseArguments(argc, argv);
     try {
+        if (request.command == nullptr) {
+            hanfont::Print(request.answer);
+            return EXIT_SUCCESS;
+        }
         // Replacing an input by what was made of it would lose it.
-        hanfont::RefuseOutputsOverInputs(request.inputs, {request.output});
+        hanfont::RefuseOutputsOverInputs(request.inputs, {request.output, request.worstPng});
         request.command->run(request);
         if (std::fflush(stdout) != 0) {
             throw hanfont::StandardOutputFailure(

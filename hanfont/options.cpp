@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <getopt.h>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/terminal.hpp"
 #include "hanfont/version.hpp"
+#include "hangul/fontfile.hpp"
+#include "hangul/layout.hpp"
 #include "hangul/utf8.hpp"
 
 namespace hanfont {
@@ -41,14 +42,15 @@ hangul::Method ParseMethod(const std::string& text)
     throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
 }
 
-int ParseScale(const std::string& text)
+// A whole number from 1 to largest, the value of the option named what.
+int ParseCount(const std::string& text, const char* what, int largest)
 {
-    const auto scale = hangul::ParseNumber(text, 1, LargestScale);
-    if (!scale) {
-        throw CommandLineError(
-            "invalid scale '" + text + "' (a whole number from 1 to " + std::to_string(LargestScale) + ")");
+    const auto count = hangul::ParseNumber(text, 1, largest);
+    if (!count) {
+        throw CommandLineError(std::string("invalid ") + what + " '" + text + "' (a whole number from 1 to "
+            + std::to_string(largest) + ")");
     }
-    return *scale;
+    return *count;
 }
 
 FontFormat ParseFormat(const std::string& text)
@@ -123,19 +125,35 @@ std::string OutputName(const std::string& text)
     return text;
 }
 
+// Faces FreeType can number in one file.
+constexpr int MostFaces = 0xFFFF;
+
+int ParseWhole(const std::string& text, const std::string& what, int lowest, int highest)
+{
+    const auto number = hangul::ParseNumber(text, lowest, highest);
+    if (!number) {
+        throw CommandLineError("invalid " + what + " '" + text + "' (a whole number from " + std::to_string(lowest)
+            + " to " + std::to_string(highest) + ")");
+    }
+    return *number;
+}
+
 const std::vector<OptionSpec> OptionTable = {
     {Option::Size, "size", 's', "WxH", "cell size of a reduced font, each from 1 to 16 (default 16x16)",
         [](Request& r, const std::string& v) { r.size = ParseSize(v); }},
-    {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this BDF or .hex font",
+    {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this font (.hex, BDF, or any FreeType reads)",
         [](Request& r, const std::string& v) { r.latin = InputName(v, "Latin font file name (--latin '')"); }, true},
     {Option::Family, "family", 0, "NAME", "the exported font's family (default from FONT's file name)",
         [](Request& r, const std::string& v) { r.family = FamilyText(v); }},
     {Option::Copyright, "copyright", 0, "TEXT", "the exported font's copyright and licence notice",
         [](Request& r, const std::string& v) { r.copyright = CopyrightText(v); }},
     {Option::Scale, "scale", 0, "N", "every pixel as an N x N square (default 4 in a PNG, 1 in the terminal)",
-        [](Request& r, const std::string& v) { r.scale = ParseScale(v); }},
+        [](Request& r, const std::string& v) { r.scale = ParseCount(v, "scale", MaxScale); }},
     {Option::Ascii, "ascii", 'a', nullptr, "text as '#' and '.', one line a pixel row",
         [](Request& r, const std::string&) { r.ascii = true; }},
+    {Option::Width, "width", 0, "N",
+        "wrap at N columns (default: the terminal's width; no wrapping when redirected)",
+        [](Request& r, const std::string& v) { r.width = ParseCount(v, "width", LargestColumns); }},
     {Option::To, "to", 0, "full|iyagi|reduced", "what import, convert and derive write",
         [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
     {Option::Report, "report", 0, nullptr, "print how well the job went",
@@ -146,6 +164,17 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.shown = v; }},
     {Option::Name, "name", 0, "NAME", "c: the C identifier the names start with (default: from NAME.c)",
         [](Request& r, const std::string& v) { r.name = v; }},
+    {Option::Face, "face", 0, "N", "the face of a font collection (.ttc), counted from 0",
+        [](Request& r, const std::string& v) { r.face = ParseWhole(v, "face", 0, MostFaces); }},
+    {Option::PixelSize, "pixel-size", 0, "N",
+        "a scalable font's em in pixels (default the cell height),\nor the height of a bitmap font's strike",
+        [](Request& r, const std::string& v) { r.pixelSize = ParseWhole(v, "pixel size", 1, hangul::MaxPixelSize); }},
+    {Option::Weights, "weights", 0, "FILE", "how much each syllable counts: lines 'SYLLABLE WEIGHT'",
+        [](Request& r, const std::string& v) { r.weights = v; }, true},
+    {Option::Worst, "worst", 0, "N", "list the N syllables composed worst, by wrong pixels times weight",
+        [](Request& r, const std::string& v) { r.worst = ParseWhole(v, "count", 1, hangul::SyllableCount); }},
+    {Option::WorstPng, "worst-png", 0, "OUT.png", "draw the worst syllables, each source above composed",
+        [](Request& r, const std::string& v) { r.worstPng = OutputName(v); }},
     {Option::Output, "output", 'o', "FILE", "the file to write (- for standard output); without it sheet and text draw in the terminal",
         [](Request& r, const std::string& v) { r.output = OutputName(v); }, false, true},
 };
@@ -158,15 +187,6 @@ constexpr int VersionCode = 'V';
 int CodeOf(const OptionSpec& spec)
 {
     return spec.letter != 0 ? spec.letter : FirstCode + static_cast<int>(spec.option);
-}
-
-[[noreturn]] void PrintAndExit(const std::string& text)
-{
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", Program, std::strerror(errno));
-        std::exit(EXIT_FAILURE);
-    }
-    std::exit(EXIT_SUCCESS);
 }
 
 // An option as the user typed it, without a long option's "=value".
@@ -266,8 +286,11 @@ void CheckStandardOutput(const Command& command, const Request& request)
     if (name == "sizes") {
         throw CommandLineError("sizes prints its table on standard output; -o - would mix the PNG into it");
     }
-    if (request.report) {
-        throw CommandLineError("--report prints on standard output; it cannot go with -o -");
+    if (request.report || request.worst) {
+        throw CommandLineError("--report and --worst print on standard output; they cannot go with -o -");
+    }
+    if (request.worstPng == StandardOutputName) {
+        throw CommandLineError("-o - and --worst-png - cannot both go to standard output");
     }
 }
 
@@ -413,11 +436,14 @@ Request ParseCommandLine(int argc, char* argv[])
             throw CommandLineRefusal("unknown command '" + words[nameAt] + "'", nullptr);
         }
     }
+    Request request;
     if (help || helpWord) {
-        throw CommandLineAnswer(command != nullptr ? CommandHelp(*command) : GeneralHelp());
+        request.answer = command != nullptr ? CommandHelp(*command) : GeneralHelp();
+        return request;
     }
     if (version) {
-        throw CommandLineAnswer(std::string(Program) + " " + Version + "\n");
+        request.answer = std::string(Program) + " " + Version + "\n";
+        return request;
     }
     if (!error.empty()) {
         throw CommandLineRefusal(error, command);
@@ -425,7 +451,6 @@ Request ParseCommandLine(int argc, char* argv[])
     if (command == nullptr) {
         throw CommandLineRefusal("no command given", nullptr);
     }
-    Request request;
     request.command = command;
     try {
         std::vector<Option> typed;
@@ -448,8 +473,6 @@ Request ParseArguments(int argc, char* argv[])
 {
     try {
         return ParseCommandLine(argc, argv);
-    } catch (const CommandLineAnswer& answer) {
-        PrintAndExit(answer.what());
     } catch (const CommandLineRefusal& refusal) {
         RefuseCommandLine(refusal.what(), refusal.command);
     }

@@ -18,23 +18,43 @@ constexpr const char* Program = "hanfont";
 
 struct Command;
 
-// The font file formats of the family.
-enum class FontFormat { Full, Iyagi, Reduced };
+using hangul::FontFormat;
 
 // The largest --scale; a sheet of 16x16 cells at this scale is 28,701 x
 // 16,401 pixels.
-constexpr int LargestScale = 64;
+constexpr int MaxScale = 64;
 
 // Every option of any command; the rows of Options() say what each is.
-enum class Option { Size, Latin, Scale, Ascii, Output, Family, Copyright, To, Report, Method, Text, Name };
+enum class Option {
+    Size,
+    Latin,
+    Scale,
+    Ascii,
+    Width,
+    Output,
+    Family,
+    Copyright,
+    To,
+    Report,
+    Method,
+    Text,
+    Name,
+    Face,
+    PixelSize,
+    Weights,
+    Worst,
+    WorstPng
+};
 
 struct Request {
-    const Command* command = nullptr;
+    const Command* command = nullptr; // null when there is only the answer to print
+    std::string answer; // the help or the version asked for
     std::string font;
     std::string text;
     std::optional<hangul::CellSize> size;
     std::optional<int> scale;
     bool ascii = false;
+    std::optional<int> width; // text: the columns it wraps at in the terminal
     std::string output;
     std::string latin; // a BDF or .hex font for U+0020-U+007E, or empty
     std::string copyright; // the exported font's COPYRIGHT and NOTICE
@@ -45,6 +65,11 @@ struct Request {
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
     std::optional<std::string> shown; // sizes --text
+    std::optional<int> face; // of a font collection, for the font FreeType reads
+    std::optional<int> pixelSize; // of a scalable font, or a bitmap font's strike
+    std::string weights; // derive: a file of syllable weights, or empty
+    std::optional<int> worst; // derive: how many of the worst syllables to list
+    std::string worstPng; // derive: where to draw them, or empty
     std::vector<std::string> inputs; // every file the command reads: operands and options
 };
 
@@ -77,13 +102,8 @@ hangul::CellSize ParseSize(const std::string& text);
 // and exits with status 1.
 [[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command);
 
-// What ParseCommandLine ends with instead of a request: the help or version
-// text to print, or what is wrong and with which command (or null).
-class CommandLineAnswer : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
+// What ParseCommandLine throws for a command line that is not valid: what is
+// wrong and with which command (or null).
 class CommandLineRefusal : public CommandLineError {
 public:
     CommandLineRefusal(const std::string& what, const Command* command)
@@ -94,12 +114,12 @@ public:
     const Command* command;
 };
 
-// Parses the arguments; throws CommandLineAnswer or CommandLineRefusal when
-// they make no request.
+// Parses the arguments: a command to run, or the help or version asked for;
+// throws CommandLineRefusal when they are not a valid command line.
 Request ParseCommandLine(int argc, char* argv[]);
 
-// ParseCommandLine, but prints help or the version and exits, or prints what
-// is wrong and exits with status 1 when they are not a valid command line.
+// ParseCommandLine, but prints what is wrong and exits with status 1 when
+// they are not a valid command line.
 Request ParseArguments(int argc, char* argv[]);
 
 } // namespace hanfont

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/version.hpp"
@@ -477,9 +478,9 @@ std::vector<unsigned char> Assemble(std::vector<std::pair<std::string, Table>> t
 
 } // namespace
 
-void RunOtb(const Request& request)
+void WriteOtb(const hangul::Typeface& typeface, const std::string& family, const std::string& copyright,
+    const std::string& output)
 {
-    const hangul::Typeface typeface = LoadTypeface(request);
     const ExportSet set = ExportGlyphs(typeface);
     Strike strike {typeface.Size().height, typeface.Size().height - typeface.Descent(), typeface.Descent(), set.widest,
         set.averageTenths, set.oneWidth, {typeface.Box()}, {}};
@@ -487,11 +488,12 @@ void RunOtb(const Request& request)
     for (char32_t cp : set.codePoints) {
         strike.glyphs.push_back(typeface.GlyphOf(cp));
     }
-    const std::string family = FamilyOf(request);
-    WriteOutput(request.output, "OpenType font",
+    WriteOutput(output, "OpenType font",
         Assemble({{"EBDT", Ebdt(strike)}, {"EBLC", Eblc(strike)}, {"OS/2", OS2(strike)}, {"cmap", Cmap(strike)},
             {"head", Head(strike)}, {"hhea", Hhea(strike)}, {"hmtx", Hmtx(strike)}, {"maxp", Maxp(strike)},
-            {"name", Name(strike, family, request.copyright)}, {"post", Post(strike)}}));
+            {"name", Name(strike, family, copyright)}, {"post", Post(strike)}}));
 }
+
+void RunOtb(const Request& request) { WriteOtb(LoadTypeface(request), FamilyOf(request), request.copyright, request.output); }
 
 } // namespace hanfont

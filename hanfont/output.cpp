@@ -93,4 +93,9 @@ void RefuseOutputsOverInputs(const std::vector<std::string>& inputs, const std::
 
 const std::vector<std::string>& WrittenOutputs() { return written; }
 
+void WriteFont(const hangul::Font& font, hangul::FontFormat format, const std::string& path)
+{
+    WriteOutput(path, "font", hangul::EncodeFont(font, format, path));
+}
+
 } // namespace hanfont

@@ -52,6 +52,10 @@ public:
 // The outputs this run has written so far, for a later failure to mention.
 const std::vector<std::string>& WrittenOutputs();
 
+// The font in format at path; throws hangul::Failure naming path when the
+// format cannot hold its cells.
+void WriteFont(const hangul::Font& font, hangul::FontFormat format, const std::string& path);
+
 } // namespace hanfont
 
 #endif

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "hanfont/png.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <png.h>
 #include <zlib.h>
 
@@ -85,7 +85,7 @@ public:
 
     const char* Message() const { return message_.text; }
 
-    bool Start(const Picture& picture, std::FILE* out)
+    bool Start(const Drawing& picture, std::FILE* out)
     {
         if (info_ == nullptr || setjmp(png_jmpbuf(png_)) != 0) {
             return false;
@@ -191,8 +191,17 @@ bool IsInk(const png_byte* rgba)
     return luminance < 10000U * static_cast<std::uint64_t>(linear[HalfGrey]);
 }
 
-// Reads a PNG row by row as 8-bit RGBA; each call that reaches libpng
-// catches its longjmp in its own frame, which holds nothing to destroy.
+constexpr int WordBits = 64;
+constexpr std::size_t SampleValues = 256;
+
+std::size_t WordsFor(int width) { return (static_cast<std::size_t>(width) + WordBits - 1) / WordBits; }
+
+// How rows are turned into ink: from packed samples (palette indices or
+// grey levels of at most 8 bits) through a table, or from 8-bit RGBA.
+enum class RowKind { Samples, Rgba };
+
+// Reads a PNG row by row; each call that reaches libpng catches its longjmp
+// in its own frame, which holds nothing to destroy.
 class PngDecoder {
 public:
     explicit PngDecoder(PngInput& input)
@@ -210,8 +219,16 @@ public:
     int Height() const { return static_cast<int>(png_get_image_height(png_, info_)); }
     bool Interlaced() const { return png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE; }
     int Passes() const { return passes_; }
+    RowKind Kind() const { return kind_; }
+    std::size_t RowBytes() const { return rowBytes_; }
+    int SampleBits() const { return sampleBits_; }
+    // Whether each sample value is ink (RowKind::Samples).
+    const std::array<bool, SampleValues>& InkSamples() const { return inkSamples_; }
 
-    // Reads the header (libpng keeps both sides within a million pixels).
+    // Reads the header (libpng keeps both sides within a million pixels)
+    // and chooses how rows are read: palette images and grey ones without
+    // transparency as their own samples, all others expanded to 8-bit RGBA,
+    // as is every interlaced image.
     bool Begin()
     {
         if (info_ == nullptr || setjmp(png_jmpbuf(png_)) != 0) {
@@ -220,16 +237,30 @@ public:
         png_set_read_fn(png_, &input_, ReadPngInput);
         png_set_sig_bytes(png_, SignatureBytes);
         png_read_info(png_, info_);
-        png_set_expand(png_);
-        png_set_strip_16(png_);
-        png_set_gray_to_rgb(png_);
-        if ((png_get_color_type(png_, info_) & PNG_COLOR_MASK_ALPHA) == 0
-            && png_get_valid(png_, info_, PNG_INFO_tRNS) == 0) {
-            png_set_add_alpha(png_, Opaque, PNG_FILLER_AFTER);
+        const int colourType = png_get_color_type(png_, info_);
+        const bool transparent = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+        const bool samples = !Interlaced()
+            && (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && !transparent));
+        if (samples) {
+            kind_ = RowKind::Samples;
+            png_set_strip_16(png_);
+            ChooseInkSamples(colourType);
+        } else {
+            kind_ = RowKind::Rgba;
+            png_set_expand(png_);
+            png_set_strip_16(png_);
+            png_set_gray_to_rgb(png_);
+            if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparent) {
+                png_set_add_alpha(png_, Opaque, PNG_FILLER_AFTER);
+            }
         }
         passes_ = png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
-        return png_get_rowbytes(png_, info_) == static_cast<std::size_t>(Width()) * RgbaBytes;
+        rowBytes_ = png_get_rowbytes(png_, info_);
+        sampleBits_ = png_get_bit_depth(png_, info_);
+        const std::size_t width = static_cast<std::size_t>(Width());
+        return samples ? rowBytes_ == (width * static_cast<std::size_t>(sampleBits_) + 7) / 8
+                       : rowBytes_ == width * RgbaBytes;
     }
 
     bool Row(png_byte* row)
@@ -242,11 +273,103 @@ public:
     }
 
 private:
+    // Called from Begin's frame. A palette index past the palette is black,
+    // as libpng draws it.
+    void ChooseInkSamples(int colourType)
+    {
+        if (colourType == PNG_COLOR_TYPE_PALETTE) {
+            png_colorp palette = nullptr;
+            int colours = 0;
+            png_get_PLTE(png_, info_, &palette, &colours);
+            png_bytep alpha = nullptr;
+            int alphas = 0;
+            png_get_tRNS(png_, info_, &alpha, &alphas, nullptr);
+            for (std::size_t i = 0; i < SampleValues; ++i) {
+                const auto index = static_cast<int>(i);
+                png_byte rgba[4] = {0, 0, 0, Opaque};
+                if (index < colours) {
+                    rgba[0] = palette[i].red;
+                    rgba[1] = palette[i].green;
+                    rgba[2] = palette[i].blue;
+                }
+                if (index < alphas) {
+                    rgba[3] = alpha[i];
+                }
+                inkSamples_[i] = IsInk(rgba);
+            }
+            return;
+        }
+        // A grey level of d bits stands for level x 255 / (2^d - 1).
+        const int depth = std::min(8, static_cast<int>(png_get_bit_depth(png_, info_)));
+        const unsigned largest = (1U << depth) - 1;
+        for (unsigned level = 0; level <= largest; ++level) {
+            inkSamples_[level] = level * 255U / largest < HalfGrey;
+        }
+    }
+
     PngInput& input_;
     PngMessage message_;
     png_structp png_;
     png_infop info_;
     int passes_ = 1;
+    RowKind kind_ = RowKind::Rgba;
+    std::size_t rowBytes_ = 0;
+    int sampleBits_ = 8;
+    std::array<bool, SampleValues> inkSamples_ {};
+};
+
+// Turns decoded rows into ink bits.
+class InkConverter {
+public:
+    explicit InkConverter(const PngDecoder& decoder)
+        : kind_(decoder.Kind())
+        , width_(decoder.Width())
+        , perByte_(8 / decoder.SampleBits())
+    {
+        if (kind_ != RowKind::Samples) {
+            return;
+        }
+        // The ink of the samples a byte holds, the first at the low bit.
+        const int bits = decoder.SampleBits();
+        const unsigned mask = (1U << bits) - 1;
+        for (unsigned byte = 0; byte < byteInk_.size(); ++byte) {
+            unsigned ink = 0;
+            for (int k = 0; k < perByte_; ++k) {
+                const unsigned sample = byte >> (8 - bits * (k + 1)) & mask;
+                ink |= (decoder.InkSamples()[sample] ? 1U : 0U) << k;
+            }
+            byteInk_[byte] = static_cast<std::uint8_t>(ink);
+        }
+    }
+
+    void Convert(const png_byte* row, std::size_t rowBytes, std::uint64_t* ink) const
+    {
+        std::fill(ink, ink + WordsFor(width_), 0);
+        if (kind_ == RowKind::Samples) {
+            // A byte's samples never straddle a word: perByte_ divides 64.
+            std::uint64_t x = 0;
+            for (std::size_t i = 0; i < rowBytes; ++i, x += static_cast<std::uint64_t>(perByte_)) {
+                ink[x / WordBits] |= static_cast<std::uint64_t>(byteInk_[row[i]]) << (x % WordBits);
+            }
+            // Padding bits of the last byte are not pixels.
+            const auto rest = static_cast<unsigned>(width_ % WordBits);
+            if (rest != 0) {
+                ink[WordsFor(width_) - 1] &= (std::uint64_t {1} << rest) - 1;
+            }
+            return;
+        }
+        for (int x = 0; x < width_; ++x) {
+            if (IsInk(&row[static_cast<std::size_t>(x) * RgbaBytes])) {
+                ink[static_cast<std::size_t>(x) / WordBits] |= std::uint64_t {1} << (static_cast<unsigned>(x) % WordBits);
+            }
+        }
+    }
+
+private:
+    RowKind kind_;
+    int width_;
+    int perByte_;
+    std::array<std::uint8_t, 256> byteInk_ {};
 };
 
 // Adam7: where each pass's pixels start and how far apart they are.
@@ -255,7 +378,7 @@ constexpr int Adam7Top[] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int Adam7Across[] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int Adam7Down[] = {8, 8, 8, 4, 4, 2, 2};
 
-Image DecodePng(PngInput& input, const std::function<void(int width, int height)>& accept, const std::string& path)
+void DecodePng(PngInput& input, InkRows& rows, const std::string& path)
 {
     PngDecoder decoder(input);
     const auto fail = [&decoder, &path] {
@@ -266,41 +389,60 @@ Image DecodePng(PngInput& input, const std::function<void(int width, int height)
     }
     const int width = decoder.Width();
     const int height = decoder.Height();
-    accept(width, height);
-    Image image(width, height);
-    // Rows come one at a time, each pass of an interlaced image again,
-    // with only that pass's pixels filled in.
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * RgbaBytes);
-    for (int pass = 0; pass < decoder.Passes(); ++pass) {
-        const bool interlaced = decoder.Interlaced();
-        const int left = interlaced ? Adam7Left[pass] : 0;
-        const int across = interlaced ? Adam7Across[pass] : 1;
+    rows.Start(width, height);
+    const InkConverter converter(decoder);
+    const std::size_t words = WordsFor(width);
+    std::vector<png_byte> row(decoder.RowBytes());
+    if (!decoder.Interlaced()) {
+        std::vector<png_byte> before(row.size());
+        std::vector<std::uint64_t> ink(words);
         for (int y = 0; y < height; ++y) {
             if (!decoder.Row(row.data())) {
                 fail();
             }
-            if (interlaced && (y < Adam7Top[pass] || (y - Adam7Top[pass]) % Adam7Down[pass] != 0)) {
+            const bool same = y > 0 && row == before;
+            if (!same) {
+                converter.Convert(row.data(), row.size(), ink.data());
+            }
+            rows.Row(y, ink.data(), same);
+            row.swap(before);
+        }
+        return;
+    }
+    // Each pass of an interlaced image gives every row again, with only
+    // that pass's pixels filled in, so the image is gathered first.
+    std::vector<std::uint64_t> image(words * static_cast<std::size_t>(height));
+    std::vector<std::uint64_t> ink(words);
+    for (int pass = 0; pass < decoder.Passes(); ++pass) {
+        const int left = Adam7Left[pass];
+        const int across = Adam7Across[pass];
+        for (int y = 0; y < height; ++y) {
+            if (!decoder.Row(row.data())) {
+                fail();
+            }
+            if (y < Adam7Top[pass] || (y - Adam7Top[pass]) % Adam7Down[pass] != 0) {
                 continue;
             }
+            converter.Convert(row.data(), row.size(), ink.data());
+            std::uint64_t* line = &image[static_cast<std::size_t>(y) * words];
             for (int x = left; x < width; x += across) {
-                if (IsInk(&row[static_cast<std::size_t>(x) * RgbaBytes])) {
-                    image.SetInk(x, y);
-                }
+                const auto bit = static_cast<unsigned>(x) % WordBits;
+                line[static_cast<std::size_t>(x) / WordBits] |= ink[static_cast<std::size_t>(x) / WordBits] & std::uint64_t {1} << bit;
             }
         }
     }
-    return image;
+    for (int y = 0; y < height; ++y) {
+        const std::uint64_t* line = &image[static_cast<std::size_t>(y) * words];
+        rows.Row(y, line, y > 0 && std::equal(line, line + words, line - words));
+    }
 }
 
 } // namespace
 
-Image ReadPng(const std::string& path, const std::function<void(int width, int height)>& accept)
+void ReadPng(const std::string& path, InkRows& rows)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        throw hangul::Failure(std::strerror(errno), path);
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
+    const hangul::InputFile file = hangul::OpenInput(path);
+    std::FILE* in = file.get();
     png_byte signature[SignatureBytes];
     const std::size_t got = std::fread(signature, 1, SignatureBytes, in);
     if (std::ferror(in) != 0) {
@@ -311,11 +453,10 @@ Image ReadPng(const std::string& path, const std::function<void(int width, int h
     }
     PngInput input;
     input.file = in;
-    return DecodePng(input, accept, path);
+    DecodePng(input, rows, path);
 }
 
-Image DecodePng(const std::vector<unsigned char>& bytes, const std::function<void(int width, int height)>& accept,
-    const std::string& path)
+void DecodePng(const std::vector<unsigned char>& bytes, InkRows& rows, const std::string& path)
 {
     if (bytes.size() < SignatureBytes || png_sig_cmp(bytes.data(), 0, SignatureBytes) != 0) {
         throw hangul::Failure("not a PNG image", path);
@@ -324,10 +465,10 @@ Image DecodePng(const std::vector<unsigned char>& bytes, const std::function<voi
     input.data = bytes.data();
     input.size = bytes.size();
     input.at = SignatureBytes;
-    return DecodePng(input, accept, path);
+    DecodePng(input, rows, path);
 }
 
-void CheckPngSize(const Picture& picture, const std::string& path)
+void CheckPngSize(const Drawing& picture, const std::string& path)
 {
     if (picture.Width() == 0 || picture.Height() == 0) {
         throw hangul::Failure("nothing to draw", path);
@@ -335,12 +476,12 @@ void CheckPngSize(const Picture& picture, const std::string& path)
     if (picture.Width() > PngLargestSide || picture.Height() > PngLargestSide) {
         throw hangul::Failure("picture of " + picture.SizeName() + " pixels is too large for PNG (at most "
                 + std::to_string(PngLargestSide) + " pixels a side)",
-            "");
+            path);
     }
-    picture.CheckRowSize();
+    picture.CheckRowSize(path);
 }
 
-void EncodePng(const Picture& picture, std::FILE* out, const std::string& path)
+void EncodePng(const Drawing& picture, std::FILE* out, const std::string& path)
 {
     CheckPngSize(picture, path);
     PngEncoder encoder;
@@ -360,11 +501,11 @@ void EncodePng(const Picture& picture, std::FILE* out, const std::string& path)
     }
 }
 
-void WritePng(const Picture& picture, const std::string& path)
+void WritePng(const Drawing& picture, const std::string& path)
 {
     // Refused before the output is touched.
     CheckPngSize(picture, path);
-    WriteOutput(path, "PNG", [&](std::FILE* out) { EncodePng(picture, out, path); });
+    NamingMemoryFailure(path, [&] { WriteOutput(path, "PNG", [&](std::FILE* out) { EncodePng(picture, out, path); }); });
 }
 
 } // namespace hanfont

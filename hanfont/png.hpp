@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,55 +14,47 @@
 
 namespace hanfont {
 
-// Throws hangul::Failure, naming the size, for a picture PNG cannot hold or
-// hanfont will not draw; path is named when there is nothing to draw.
-void CheckPngSize(const Picture& picture, const std::string& path);
+// Throws hangul::Failure, naming the size and path, for a picture PNG
+// cannot hold or hanfont will not draw.
+void CheckPngSize(const Drawing& picture, const std::string& path);
 
 // Encodes the picture on out, row by row as it is drawn; throws
 // hangul::Failure naming path.
-void EncodePng(const Picture& picture, std::FILE* out, const std::string& path);
+void EncodePng(const Drawing& picture, std::FILE* out, const std::string& path);
 
 // Checks the size first, then writes the PNG to path.
-void WritePng(const Picture& picture, const std::string& path);
+void WritePng(const Drawing& picture, const std::string& path);
 
-// A PNG as read: one bit a pixel, set for ink.
-class Image {
+// Runs make, and reports running out of memory as a failure naming path.
+template <typename Make>
+auto NamingMemoryFailure(const std::string& path, const Make& make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        throw hangul::Failure("out of memory", path);
+    }
+}
+
+// Takes a PNG's ink row by row as it is decoded: one bit a pixel, bit x % 64
+// of word x / 64 set where pixel x is dark (grey below half) and opaque.
+class InkRows {
 public:
-    Image(int width, int height)
-        : width_(width)
-        , height_(height)
-        , words_((static_cast<std::size_t>(width) + WordBits - 1) / WordBits)
-        , bits_(words_ * static_cast<std::size_t>(height))
-    {
-    }
-
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    bool Ink(int x, int y) const { return (bits_[Word(x, y)] >> (static_cast<unsigned>(x) % WordBits) & 1U) != 0; }
-    void SetInk(int x, int y) { bits_[Word(x, y)] |= std::uint64_t {1} << (static_cast<unsigned>(x) % WordBits); }
-
-private:
-    static constexpr std::size_t WordBits = 64;
-    std::size_t Word(int x, int y) const
-    {
-        return static_cast<std::size_t>(y) * words_ + static_cast<std::size_t>(x) / WordBits;
-    }
-
-    int width_;
-    int height_;
-    std::size_t words_; // a row
-    std::vector<std::uint64_t> bits_;
+    virtual ~InkRows() = default;
+    // Sees the size before any pixel is read, and throws to refuse it.
+    virtual void Start(int width, int height) = 0;
+    // Row y, top to bottom; same says its pixels are those of row y - 1.
+    virtual void Row(int y, const std::uint64_t* ink, bool same) = 0;
 };
 
-// Reads a PNG of any colour type and bit depth, row by row. A pixel is ink
-// when it is dark (grey below half) and opaque. accept sees the size before
-// any pixel is read and throws to refuse it. Throws hangul::Failure naming
-// path.
-Image ReadPng(const std::string& path, const std::function<void(int width, int height)>& accept);
+// Reads a PNG of any colour type and bit depth, giving its rows to rows.
+// Palette and grey images are read as their samples stream, one row held at
+// a time; an interlaced image is held whole, as one bit a pixel, until its
+// last pass. Throws hangul::Failure naming path.
+void ReadPng(const std::string& path, InkRows& rows);
 
 // The same from a PNG's bytes; path only names it in failures.
-Image DecodePng(const std::vector<unsigned char>& bytes, const std::function<void(int width, int height)>& accept,
-    const std::string& path);
+void DecodePng(const std::vector<unsigned char>& bytes, InkRows& rows, const std::string& path);
 
 } // namespace hanfont
 

@@ -14,7 +14,12 @@ namespace hanfont {
 namespace {
 
 constexpr int DefaultColumns = 80;
-constexpr long MaxColumns = 65535; // a terminal's width is 16 bits
+constexpr long MaxColumns = LargestColumns;
+
+[[noreturn]] void CannotWriteStandardOutput()
+{
+    throw StandardOutputFailure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+}
 
 // Text gathered in one buffer, sized once, and written whenever it fills.
 class TextWriter {
@@ -38,7 +43,7 @@ public:
     void Flush()
     {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size() || std::fflush(out_) != 0) {
-            throw StandardOutputFailure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+            CannotWriteStandardOutput();
         }
         buffer_.clear();
     }
@@ -83,6 +88,13 @@ void HalfBlocks(const Picture& picture, TextWriter& writer)
 }
 
 } // namespace
+
+void FlushStandardOutput()
+{
+    if (std::fflush(stdout) != 0) {
+        CannotWriteStandardOutput();
+    }
+}
 
 void Print(const std::string& text)
 {

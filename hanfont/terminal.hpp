@@ -13,6 +13,13 @@ namespace hanfont {
 // Writes text on standard output; throws hangul::Failure when it cannot.
 void Print(const std::string& text);
 
+// Flushes standard output; throws hangul::Failure, as Print does, when what
+// was printed on it could not all be written.
+void FlushStandardOutput();
+
+// The most columns a terminal reports: its width is 16 bits.
+constexpr int LargestColumns = 65535;
+
 // Columns of the terminal on standard output, else $COLUMNS, else 80; at
 // most 65535, the most a terminal reports.
 int TerminalColumns();

@@ -6,6 +6,7 @@
 #include "hanfont/commands.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/picture.hpp"
+#include "hanfont/platform.hpp"
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
 
@@ -42,13 +43,20 @@ void RunSheet(const Request& request)
     if (request.output.empty()) {
         PrintSheet(typeface.Cells(), latin, ScaleOf(request), TerminalColumns(), stdout);
     } else {
-        WritePng(SheetPicture(typeface.Cells(), latin, ScaleOf(request)), request.output);
+        WritePng(NamingMemoryFailure(request.output, [&] { return SheetPicture(typeface, latin, ScaleOf(request)); }),
+            request.output);
     }
 }
 
 void RunText(const Request& request)
 {
-    const Picture picture = TextPicture(LoadTypeface(request), request.text, ScaleOf(request));
+    const hangul::Typeface typeface = LoadTypeface(request);
+    // The picture's pieces grow with the text; the PNG names what could not be drawn.
+    // In a terminal the text wraps at its width; redirected, only when asked.
+    const int wrap = request.output.empty() ? request.width.value_or(WindowColumns() > 0 ? TerminalColumns() : 0) : 0;
+    const Picture picture = NamingMemoryFailure(request.output, [&] {
+        return TextPicture(typeface, request.text, ScaleOf(request), static_cast<std::uint64_t>(wrap));
+    });
     if (!request.output.empty()) {
         WritePng(picture, request.output);
     } else if (request.ascii) {

@@ -226,103 +226,30 @@ BitmapFont ReadHex(LineReader& lines, std::string_view first, const CodeRange& k
     return font;
 }
 
-// Maps the font's codes to Unicode.
-class Charset {
-public:
-    enum class Kind { Unicode, Latin1, KsX1001 };
-
-    Charset(Kind kind, const std::string& path)
-        : kind_(kind)
-    {
-#ifdef _WIN32
-        if (kind == Kind::KsX1001 && IsValidCodePage(KoreanCodePage) == 0) {
-            throw Failure("this system has no Korean code page (949)", path);
-        }
-#else
-        if (kind == Kind::KsX1001) {
-            convert_ = iconv_open("UTF-32BE", "EUC-KR");
-            if (convert_ == reinterpret_cast<iconv_t>(-1)) {
-                throw Failure("this system's iconv has no EUC-KR", path);
-            }
-        }
-#endif
-    }
-    ~Charset()
-    {
+// A fresh state for each code, and false for a code EUC-KR lacks.
 #ifndef _WIN32
-        if (kind_ == Kind::KsX1001) {
-            iconv_close(convert_);
-        }
-#endif
-    }
-    Charset(const Charset&) = delete;
-    Charset& operator=(const Charset&) = delete;
-
-    // The code point of a code, false when the charset has none for it.
-    bool Map(int code, char32_t& codePoint)
-    {
-        constexpr int LastLatin1 = 0xFF;
-        switch (kind_) {
-        case Kind::Unicode:
-            codePoint = static_cast<char32_t>(code);
-            return code >= 0 && static_cast<char32_t>(code) <= LastCodePoint;
-        case Kind::Latin1:
-            codePoint = static_cast<char32_t>(code);
-            return code >= 0 && code <= LastLatin1;
-        case Kind::KsX1001:
-            return MapKsX1001(code, codePoint);
-        }
+bool IconvKsX1001(void* convert, char (&in)[2], char32_t& codePoint)
+{
+    unsigned char out[8] = {};
+    char* from = in;
+    auto* to = reinterpret_cast<char*>(out);
+    std::size_t inLeft = sizeof in;
+    std::size_t outLeft = sizeof out;
+    const auto handle = static_cast<iconv_t>(convert);
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(handle, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
+        || outLeft != sizeof out - 4) {
         return false;
     }
-
-private:
-    // A KS X 1001 code is row and column, each 0x21-0x7E; EUC-KR sets the
-    // high bit of both bytes.
-    bool MapKsX1001(int code, char32_t& codePoint)
-    {
-        constexpr int First = 0x21;
-        constexpr int Last = 0x7E;
-        constexpr unsigned char EucBit = 0x80;
-        const int row = code >> 8;
-        const int column = code & 0xFF;
-        if (row < First || row > Last || column < First || column > Last) {
-            return false;
-        }
-        char in[2] = {static_cast<char>(row | EucBit), static_cast<char>(column | EucBit)};
-#ifdef _WIN32
-        // Every KS X 1001 character is one UTF-16 unit; codes it leaves
-        // unassigned fail.
-        wchar_t unit = 0;
-        if (MultiByteToWideChar(KoreanCodePage, MB_ERR_INVALID_CHARS, in, sizeof in, &unit, 1) != 1) {
-            return false;
-        }
-        codePoint = unit;
-        return true;
-#else
-        unsigned char out[8] = {};
-        char* from = in;
-        auto* to = reinterpret_cast<char*>(out);
-        std::size_t inLeft = sizeof in;
-        std::size_t outLeft = sizeof out;
-        iconv(convert_, nullptr, nullptr, nullptr, nullptr); // a fresh state for each code
-        if (iconv(convert_, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
-            || outLeft != sizeof out - 4) {
-            return false;
-        }
-        codePoint = static_cast<char32_t>(out[0]) << 24 | static_cast<char32_t>(out[1]) << 16
-            | static_cast<char32_t>(out[2]) << 8 | out[3];
-        return true;
+    codePoint = static_cast<char32_t>(out[0]) << 24 | static_cast<char32_t>(out[1]) << 16
+        | static_cast<char32_t>(out[2]) << 8 | out[3];
+    return true;
+}
 #endif
-    }
 
 #ifdef _WIN32
-    static constexpr UINT KoreanCodePage = 949;
+constexpr UINT KoreanCodePage = 949;
 #endif
-    Kind kind_;
-#ifndef _WIN32
-    iconv_t convert_ {};
-#endif
-};
 
 std::string Lower(std::string text)
 {
@@ -332,30 +259,18 @@ std::string Lower(std::string text)
     return text;
 }
 
-Charset::Kind CharsetKind(const std::string& registry, const std::string& encoding, const std::string& path)
-{
-    const std::string name = Lower(registry) + "-" + Lower(encoding);
-    if (name == "iso10646-1") {
-        return Charset::Kind::Unicode;
-    }
-    if (name == "iso8859-1") {
-        return Charset::Kind::Latin1;
-    }
-    if (name == "ksc5601.1987-0") {
-        return Charset::Kind::KsX1001;
-    }
-    if (registry.empty()) {
-        throw Failure("no CHARSET_REGISTRY and none in the FONT name", path);
-    }
-    throw Failure("unknown charset " + registry + "-" + encoding + " (ISO10646-1, ISO8859-1 or KSC5601.1987-0)", path);
-}
-
+// A property's string value; inside the quotes a quote is doubled.
 std::string Unquoted(std::string_view value)
 {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+        return std::string(value);
     }
-    return std::string(value);
+    std::string text;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        text += value[i];
+        i += value[i] == '"' && value[i + 1] == '"' ? 1 : 0;
+    }
+    return text;
 }
 
 // What the header says before the glyphs.
@@ -379,6 +294,18 @@ void ReadNumbers(const std::vector<std::string_view>& words, std::size_t count, 
     }
 }
 
+// Numbers in pixels, each within MaxBitmapMetric.
+void ReadMetrics(const std::vector<std::string_view>& words, std::size_t count, int* values, const LineReader& lines)
+{
+    ReadNumbers(words, count, values, lines);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (values[i] < -MaxBitmapMetric || values[i] > MaxBitmapMetric) {
+            lines.Fail(std::string(words[0]) + " " + std::string(words[i + 1]) + " is out of range (at most "
+                + std::to_string(MaxBitmapMetric) + " pixels either way)");
+        }
+    }
+}
+
 struct Box {
     int width;
     int height;
@@ -390,7 +317,7 @@ struct Box {
 Box ReadBox(const std::vector<std::string_view>& words, const LineReader& lines)
 {
     int values[4];
-    ReadNumbers(words, 4, values, lines);
+    ReadMetrics(words, 4, values, lines);
     if (values[0] < 0 || values[1] < 0) {
         lines.Fail(std::string(words[0]) + " has a negative size");
     }
@@ -452,7 +379,7 @@ void ReadBdfGlyph(BitmapFont& font, Charset& charset, const CodeRange& keep, Lin
             ReadNumbers(field, 1, &code, lines);
             haveCode = true;
         } else if (field[0] == "DWIDTH") {
-            ReadNumbers(field, 1, &glyph.advance, lines);
+            ReadMetrics(field, 1, &glyph.advance, lines);
         } else if (field[0] == "BBX") {
             const Box box = ReadBox(field, lines);
             glyph.width = box.width;
@@ -499,11 +426,14 @@ BitmapFont ReadBdf(LineReader& lines, const CodeRange& keep, const std::string& 
             if (key == "ENDPROPERTIES") {
                 inProperties = false;
             } else if (key == "FONT_ASCENT") {
-                ReadNumbers(words, 1, &font.ascent, lines);
+                ReadMetrics(words, 1, &font.ascent, lines);
                 header.haveAscent = true;
             } else if (key == "FONT_DESCENT") {
-                ReadNumbers(words, 1, &font.descent, lines);
+                ReadMetrics(words, 1, &font.descent, lines);
                 header.haveDescent = true;
+            } else if ((key == "COPYRIGHT" || key == "NOTICE") && words.size() >= 2) {
+                const std::string_view value = line.substr(line.find(key) + key.size());
+                font.notices.push_back(Unquoted(value.substr(value.find_first_not_of(" \t"))));
             } else if (key == "CHARSET_REGISTRY" && words.size() >= 2) {
                 header.registry = Unquoted(words[1]);
             } else if (key == "CHARSET_ENCODING" && words.size() >= 2) {
@@ -535,7 +465,7 @@ BitmapFont ReadBdf(LineReader& lines, const CodeRange& keep, const std::string& 
                         header.encoding = fontName.substr(last + 1);
                     }
                 }
-                charset = std::make_unique<Charset>(CharsetKind(header.registry, header.encoding, path), path);
+                charset = std::make_unique<Charset>(header.registry, header.encoding, path);
                 font.ascent = header.haveAscent ? font.ascent : font.boxHeight + font.boxY;
                 font.descent = header.haveDescent ? font.descent : -font.boxY;
             }
@@ -556,6 +486,88 @@ BitmapFont ReadBdf(LineReader& lines, const CodeRange& keep, const std::string& 
 
 } // namespace
 
+Charset::Charset(const std::string& registry, const std::string& encoding, const std::string& file)
+{
+    const std::string name = Lower(registry) + "-" + Lower(encoding);
+    if (name == "iso10646-1") {
+        kind_ = Kind::Unicode;
+    } else if (name == "iso8859-1") {
+        kind_ = Kind::Latin1;
+    } else if (name == "ksc5601.1987-0") {
+        kind_ = Kind::KsX1001;
+    } else if (registry.empty()) {
+        throw Failure("no CHARSET_REGISTRY and none in the FONT name", file);
+    } else {
+        throw Failure(
+            "unknown charset " + registry + "-" + encoding + " (ISO10646-1, ISO8859-1 or KSC5601.1987-0)", file);
+    }
+#ifdef _WIN32
+    if (kind_ == Kind::KsX1001 && IsValidCodePage(KoreanCodePage) == 0) {
+        throw Failure("this system has no Korean code page (949)", file);
+    }
+#else
+    if (kind_ == Kind::KsX1001) {
+        const iconv_t convert = iconv_open("UTF-32BE", "EUC-KR");
+        if (convert == reinterpret_cast<iconv_t>(-1)) {
+            throw Failure("this system's iconv has no EUC-KR", file);
+        }
+        convert_ = convert;
+    }
+#endif
+}
+
+Charset::~Charset()
+{
+#ifndef _WIN32
+    if (convert_ != nullptr) {
+        iconv_close(static_cast<iconv_t>(convert_));
+    }
+#endif
+}
+
+bool Charset::Map(int code, char32_t& codePoint)
+{
+    constexpr int LastLatin1 = 0xFF;
+    switch (kind_) {
+    case Kind::Unicode:
+        codePoint = static_cast<char32_t>(code);
+        return code >= 0 && static_cast<char32_t>(code) <= LastCodePoint;
+    case Kind::Latin1:
+        codePoint = static_cast<char32_t>(code);
+        return code >= 0 && code <= LastLatin1;
+    case Kind::KsX1001:
+        return MapKsX1001(code, codePoint);
+    }
+    return false;
+}
+
+// A KS X 1001 code is row and column, each 0x21-0x7E; EUC-KR sets the high
+// bit of both bytes.
+bool Charset::MapKsX1001(int code, char32_t& codePoint)
+{
+    constexpr int First = 0x21;
+    constexpr int Last = 0x7E;
+    constexpr unsigned char EucBit = 0x80;
+    const int row = code >> 8;
+    const int column = code & 0xFF;
+    if (row < First || row > Last || column < First || column > Last) {
+        return false;
+    }
+    char in[2] = {static_cast<char>(row | EucBit), static_cast<char>(column | EucBit)};
+#ifdef _WIN32
+    // Every KS X 1001 character is one UTF-16 unit; codes it leaves
+    // unassigned fail.
+    wchar_t unit = 0;
+    if (MultiByteToWideChar(KoreanCodePage, MB_ERR_INVALID_CHARS, in, sizeof in, &unit, 1) != 1) {
+        return false;
+    }
+    codePoint = unit;
+    return true;
+#else
+    return IconvKsX1001(convert_, in, codePoint);
+#endif
+}
+
 const BitmapGlyph* BitmapFont::Find(char32_t codePoint) const
 {
     const auto at = std::lower_bound(glyphs.begin(), glyphs.end(), codePoint,
@@ -565,12 +577,8 @@ const BitmapGlyph* BitmapFont::Find(char32_t codePoint) const
 
 BitmapFont ReadBitmapFont(const std::string& path, CodeRange keep)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw Failure(std::strerror(errno), path);
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-    return ReadBitmapFont(file, path, keep);
+    const InputFile file = OpenInput(path);
+    return ReadBitmapFont(file.get(), path, keep);
 }
 
 BitmapFont ReadBitmapFont(std::FILE* file, const std::string& path, CodeRange keep)

@@ -33,6 +33,8 @@ struct BitmapFont {
     int boxX = 0;
     int boxY = 0;
     std::vector<BitmapGlyph> glyphs; // sorted by code point, one each
+    // The copyright and licence the font carries, one line each.
+    std::vector<std::string> notices;
 
     // The glyph of a code point, or null.
     const BitmapGlyph* Find(char32_t codePoint) const;
@@ -40,8 +42,32 @@ struct BitmapFont {
 
 // The widest glyph a row can hold.
 constexpr int MaxBitmapWidth = 32;
+// Sizes, offsets, advances and the line's ascent and descent beyond this
+// many pixels are refused, so that sums of a few of them fit an int.
+constexpr int MaxBitmapMetric = 1 << 14;
 // Longer lines are refused rather than read whole.
 constexpr std::size_t MaxBitmapLine = 4096;
+
+// Maps a bitmap font's codes to code points by its charset, named by
+// CHARSET_REGISTRY and CHARSET_ENCODING.
+class Charset {
+public:
+    // Throws Failure, naming file, for a charset that is not mapped.
+    Charset(const std::string& registry, const std::string& encoding, const std::string& file);
+    ~Charset();
+    Charset(const Charset&) = delete;
+    Charset& operator=(const Charset&) = delete;
+
+    // The code point of a code, false when the charset has none for it.
+    bool Map(int code, char32_t& codePoint);
+
+private:
+    enum class Kind { Unicode, Latin1, KsX1001 };
+    bool MapKsX1001(int code, char32_t& codePoint);
+
+    Kind kind_;
+    void* convert_ = nullptr; // iconv's EUC-KR decoder
+};
 
 // Code points a reader keeps; glyphs outside are passed over unread.
 struct CodeRange {

@@ -15,151 +15,16 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/pixelsearch.hpp"
+#include "hangul/placement.hpp"
 
 namespace hangul {
 
 namespace {
 
-constexpr int Words = 4; // a 16 x 16 glyph in 64-bit words, four rows each
-constexpr int RowsPerWord = 4;
-constexpr int Pixels = CellSide * CellSide;
-constexpr int WordBits = 64;
 constexpr int MaxPasses = 100;
 constexpr int MaxCleanings = 8;
 constexpr double ConsensusShare = 0.9;
-constexpr std::size_t MaxSpeck = 3; // pixels; a jamo's strokes are longer
-
-// Row r in bits 16 * (r % 4) up of word r / 4, column 0 highest.
-using Glyph = std::array<std::uint64_t, Words>;
-
-Glyph& operator|=(Glyph& a, const Glyph& b)
-{
-    for (int w = 0; w < Words; ++w) {
-        a[w] |= b[w];
-    }
-    return a;
-}
-
-bool Empty(const Glyph& glyph) { return (glyph[0] | glyph[1] | glyph[2] | glyph[3]) == 0; }
-
-int Count(const Glyph& glyph)
-{
-    int count = 0;
-    for (std::uint64_t word : glyph) {
-        count += __builtin_popcountll(word);
-    }
-    return count;
-}
-
-Glyph ToGlyph(const Rows& rows)
-{
-    Glyph glyph {};
-    for (int r = 0; r < CellSide; ++r) {
-        glyph[r / RowsPerWord] |= std::uint64_t {rows[r]} << (CellSide * (r % RowsPerWord));
-    }
-    return glyph;
-}
-
-Rows ToRows(const Glyph& glyph)
-{
-    Rows rows {};
-    for (int r = 0; r < CellSide; ++r) {
-        rows[r] = static_cast<std::uint16_t>(glyph[r / RowsPerWord] >> (CellSide * (r % RowsPerWord)));
-    }
-    return rows;
-}
-
-// Calls use(bit) for each set bit of word w, bit counted from the glyph's
-// start.
-template <typename Use> void ForEachBit(std::uint64_t word, int w, Use use)
-{
-    for (; word != 0; word &= word - 1) {
-        use(w * WordBits + __builtin_ctzll(word));
-    }
-}
-
-struct Syllable {
-    Glyph target;
-    std::array<int, 3> cells; // initial, vowel, final (-1: none)
-};
-
-// Where the syllables sit in the cell: the font's line (ascent over
-// descent, the advance wide) grown to hold every syllable's ink.
-struct Placement {
-    int top; // rows above the baseline
-    int left; // columns left of the origin (negative) or 0
-    int width;
-    int height;
-};
-
-// A glyph row's ink in the cell's columns, column 0 at bit 15; shift is
-// how far right of the cell's left edge the glyph starts.
-std::uint16_t CellRow(std::uint32_t row, int shift)
-{
-    constexpr int Drop = MaxBitmapWidth - CellSide;
-    return static_cast<std::uint16_t>((shift >= 0 ? row >> shift : row << -shift) >> Drop);
-}
-
-Placement Place(const std::vector<const BitmapGlyph*>& glyphs, const BitmapFont& font, const std::string& file)
-{
-    int top = font.ascent;
-    int bottom = -font.descent;
-    int left = 0;
-    int right = 0;
-    for (const BitmapGlyph* glyph : glyphs) {
-        right = std::max(right, glyph->advance);
-        for (int r = 0; r < glyph->height; ++r) {
-            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
-            if (row == 0) {
-                continue;
-            }
-            const int y = glyph->yOffset + glyph->height - 1 - r; // up from the baseline
-            top = std::max(top, y + 1);
-            bottom = std::min(bottom, y);
-            left = std::min(left, glyph->xOffset + __builtin_clz(row));
-            right = std::max(right, glyph->xOffset + MaxBitmapWidth - __builtin_ctz(row));
-        }
-    }
-    const Placement placement {top, left, right - left, top - bottom};
-    const std::string need = "the syllables need a cell of " + std::to_string(placement.width) + "x"
-        + std::to_string(placement.height) + " pixels; ";
-    if (placement.width > CellSide || placement.height > CellSide) {
-        throw Failure(need + "cells are at most 16x16", file);
-    }
-    // Glyphs of no width or height (and no ink) would make a font no reader takes.
-    if (placement.width < 1 || placement.height < 1) {
-        throw Failure(need + "cells are at least 1x1", file);
-    }
-    return placement;
-}
-
-std::vector<Syllable> Syllables(const BitmapFont& font, const std::string& file, Placement& placement)
-{
-    std::vector<const BitmapGlyph*> glyphs;
-    for (const BitmapGlyph& glyph : font.glyphs) {
-        if (glyph.codePoint >= FirstSyllable && glyph.codePoint <= LastSyllable) {
-            glyphs.push_back(&glyph);
-        }
-    }
-    if (glyphs.empty()) {
-        throw Failure("no Hangul syllables (U+AC00-U+D7A3) in the font", file);
-    }
-    placement = Place(glyphs, font, file);
-    std::vector<Syllable> syllables;
-    for (const BitmapGlyph* glyph : glyphs) {
-        Rows rows {};
-        const int firstRow = placement.top - glyph->yOffset - glyph->height;
-        for (int r = 0; r < glyph->height; ++r) {
-            const std::uint32_t row = glyph->rows[static_cast<std::size_t>(r)];
-            if (row != 0) {
-                rows[static_cast<std::size_t>(firstRow + r)] = CellRow(row, glyph->xOffset - placement.left);
-            }
-        }
-        const auto cells = CellsOf(*Decompose(glyph->codePoint));
-        syllables.push_back({ToGlyph(rows), {cells.initial, cells.vowel, cells.final}});
-    }
-    return syllables;
-}
 
 // The group, set and jamo of a cell.
 struct CellPlace {
@@ -180,66 +45,6 @@ CellPlace PlaceOf(int cell)
 }
 
 int CellAt(const SetGroup& group, int set, int jamo) { return FirstCellOfSet(group, set) + jamo; }
-
-// Ink at or next to each ink pixel.
-Glyph Grown(const Glyph& glyph)
-{
-    const Rows rows = ToRows(glyph);
-    Rows wide {};
-    for (int r = 0; r < CellSide; ++r) {
-        wide[r] = static_cast<std::uint16_t>(rows[r] | rows[r] << 1 | rows[r] >> 1);
-    }
-    Rows grown {};
-    for (int r = 0; r < CellSide; ++r) {
-        grown[r]
-            = static_cast<std::uint16_t>(wide[r] | (r > 0 ? wide[r - 1] : 0) | (r + 1 < CellSide ? wide[r + 1] : 0));
-    }
-    return ToGlyph(grown);
-}
-
-// The pieces of a glyph (pixels joined side by side or corner to corner)
-// of at most MaxSpeck pixels.
-Glyph Specks(const Glyph& glyph)
-{
-    const Rows rows = ToRows(glyph);
-    Rows seen {};
-    Rows specks {};
-    std::array<std::pair<int, int>, Pixels> piece {};
-    for (int r0 = 0; r0 < CellSide; ++r0) {
-        for (int c0 = 0; c0 < CellSide; ++c0) {
-            const auto bit0 = static_cast<std::uint16_t>(0x8000U >> c0);
-            if ((rows[r0] & bit0) == 0 || (seen[r0] & bit0) != 0) {
-                continue;
-            }
-            std::size_t size = 0;
-            piece[size++] = {r0, c0};
-            seen[r0] |= bit0;
-            for (std::size_t next = 0; next < size; ++next) {
-                const auto [r, c] = piece[next];
-                for (int dr = -1; dr <= 1; ++dr) {
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const int nr = r + dr;
-                        const int nc = c + dc;
-                        if (nr < 0 || nr >= CellSide || nc < 0 || nc >= CellSide) {
-                            continue;
-                        }
-                        const auto bit = static_cast<std::uint16_t>(0x8000U >> nc);
-                        if ((rows[nr] & bit) != 0 && (seen[nr] & bit) == 0) {
-                            seen[nr] |= bit;
-                            piece[size++] = {nr, nc};
-                        }
-                    }
-                }
-            }
-            if (size <= MaxSpeck) {
-                for (std::size_t i = 0; i < size; ++i) {
-                    specks[piece[i].first] |= static_cast<std::uint16_t>(0x8000U >> piece[i].second);
-                }
-            }
-        }
-    }
-    return ToGlyph(specks);
-}
 
 // For each set, the sets whose shapes come nearest it, nearest first: the
 // same vowel shape with or without a final, then the same height.
@@ -265,18 +70,18 @@ std::vector<int> NearestSets(const SetGroup& group, int set)
     return AsVector(NearestFinalSets[static_cast<std::size_t>(set)]);
 }
 
-// Per pixel, over the users of a cell: ink the other cells give, and ink
-// the syllable has that they do not give.
+// Per pixel, over the users of a cell, by their weights: ink the other
+// cells give, and ink the syllable has that they do not give.
 struct Votes {
-    std::array<int, Pixels> given {};
-    std::array<int, Pixels> wanted {};
-    Glyph anyWanted {};
-    int users = 0;
+    std::array<long long, Pixels> given {};
+    std::array<long long, Pixels> wanted {};
+    PixelWords anyWanted {};
+    long long users = 0;
 };
 
 class Deriver {
 public:
-    Deriver(const std::vector<Syllable>& syllables, const std::function<void()>& progress)
+    Deriver(const std::vector<SourceSyllable>& syllables, const std::function<void()>& progress)
         : syllables_(syllables)
         , progress_(progress)
         , users_(CellCount)
@@ -325,13 +130,13 @@ public:
         // A font that some cells compose exactly (one this project composed)
         // gets such cells back, as drawn, without cleaning.
         if (Wrong() > 0) {
-            const std::vector<Glyph> guide = cells_;
+            const std::vector<PixelWords> guide = cells_;
             if (StartFromCommonInk()) {
                 // Of each pixel the other cells give every user, keep the
                 // cell that the passes above would have given it.
                 for (const SetGroup& group : Groups) {
                     for (int c = group.firstCell; c < group.firstCell + group.sets * group.cellsPerSet; ++c) {
-                        Glyph strange = cells_[c];
+                        PixelWords strange = cells_[c];
                         for (int w = 0; w < Words; ++w) {
                             strange[w] &= ~guide[c][w];
                         }
@@ -341,46 +146,31 @@ public:
                 Settle();
             }
         }
-        for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
-            const std::vector<Glyph> foreign = Foreign();
-            bool any = false;
-            for (int c = 0; c < CellCount; ++c) {
-                if (!Empty(foreign[c])) {
-                    any = true;
-                    for (int w = 0; w < Words; ++w) {
-                        forbidden_[c][w] |= foreign[c][w];
-                    }
-                    Glyph kept = cells_[c];
-                    for (int w = 0; w < Words; ++w) {
-                        kept[w] &= ~forbidden_[c][w];
-                    }
-                    Set(c, kept);
-                    stale_[c] = true;
-                }
-            }
-            if (!any) {
-                break;
-            }
-            Settle();
+        if (Wrong() > 0) {
+            Search();
         }
-        for (const Glyph& foreign : Foreign()) {
+        Clean();
+        for (const PixelWords& foreign : Foreign()) {
             report.foreignPixels += Count(foreign);
         }
-        for (const Glyph& cell : cells_) {
+        for (const PixelWords& cell : cells_) {
             report.cellInk += Count(cell);
         }
         report.borrowedCells = Borrow();
     }
 
-    const std::vector<Glyph>& Cells() const { return cells_; }
+    const std::vector<PixelWords>& Cells() const { return cells_; }
 
 private:
-    static bool Consensus(const Votes& votes, int bit) { return votes.wanted[bit] >= ConsensusShare * votes.users; }
+    static bool Consensus(const Votes& votes, int bit)
+    {
+        return static_cast<double>(votes.wanted[bit]) >= ConsensusShare * static_cast<double>(votes.users);
+    }
     // Set wrongs those users that have no ink there and get none from
     // their other cells: users - given - wanted of them.
     static bool Best(const Votes& votes, int bit) { return 2 * votes.wanted[bit] + votes.given[bit] > votes.users; }
 
-    void Set(int cell, const Glyph& glyph)
+    void Set(int cell, const PixelWords& glyph)
     {
         if (glyph == cells_[cell]) {
             return;
@@ -396,14 +186,14 @@ private:
     void Tally(int cell, Votes& votes)
     {
         votes = Votes {};
-        int* const wantedVotes = votes.wanted.data();
-        int* const givenVotes = votes.given.data();
+        long long* const wantedVotes = votes.wanted.data();
+        long long* const givenVotes = votes.given.data();
         const std::vector<int>& users = users_[cell];
         given_.resize(users.size());
         for (std::size_t u = 0; u < users.size(); ++u) {
-            const Syllable& syllable = syllables_[users[u]];
-            Glyph& given = given_[u];
-            given = Glyph {};
+            const SourceSyllable& syllable = syllables_[users[u]];
+            PixelWords& given = given_[u];
+            given = PixelWords {};
             for (int other : syllable.cells) {
                 if (other >= 0 && other != cell) {
                     given |= cells_[other];
@@ -413,18 +203,19 @@ private:
                 std::uint64_t wanted = syllable.target[w] & ~given[w];
                 votes.anyWanted[w] |= wanted;
                 for (; wanted != 0; wanted &= wanted - 1) {
-                    ++wantedVotes[w * WordBits + __builtin_ctzll(wanted)];
+                    wantedVotes[w * WordBits + __builtin_ctzll(wanted)] += syllable.weight;
                 }
             }
+            votes.users += syllable.weight;
         }
-        for (const Glyph& given : given_) {
+        for (std::size_t u = 0; u < users.size(); ++u) {
+            const long long weight = syllables_[users[u]].weight;
             for (int w = 0; w < Words; ++w) {
-                for (std::uint64_t bits = given[w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
-                    ++givenVotes[w * WordBits + __builtin_ctzll(bits)];
+                for (std::uint64_t bits = given_[u][w] & votes.anyWanted[w]; bits != 0; bits &= bits - 1) {
+                    givenVotes[w * WordBits + __builtin_ctzll(bits)] += weight;
                 }
             }
         }
-        votes.users = static_cast<int>(users.size());
     }
 
     // Chooses every used, stale cell of the groups in order; returns whether
@@ -440,7 +231,7 @@ private:
                 }
                 stale_[cell] = false;
                 Tally(cell, votes);
-                Glyph chosen {};
+                PixelWords chosen {};
                 for (int w = 0; w < Words; ++w) {
                     ForEachBit(votes.anyWanted[w] & ~forbidden_[cell][w], w, [&](int bit) {
                         if (choose(votes, bit)) {
@@ -458,6 +249,42 @@ private:
         return changed;
     }
 
+    // Keeps the cells to their own jamo: foreign pixels are taken out and
+    // may not come back, and the passes run again.
+    void Clean()
+    {
+        for (int round = 0; round < MaxCleanings && Wrong() > 0; ++round) {
+            const std::vector<PixelWords> foreign = Foreign();
+            bool any = false;
+            for (int c = 0; c < CellCount; ++c) {
+                if (!Empty(foreign[c])) {
+                    any = true;
+                    for (int w = 0; w < Words; ++w) {
+                        forbidden_[c][w] |= foreign[c][w];
+                    }
+                    PixelWords kept = cells_[c];
+                    for (int w = 0; w < Words; ++w) {
+                        kept[w] &= ~forbidden_[c][w];
+                    }
+                    Set(c, kept);
+                    stale_[c] = true;
+                }
+            }
+            if (!any) {
+                break;
+            }
+            Settle();
+        }
+    }
+
+    // The randomised search over every pixel position, then the passes.
+    void Search()
+    {
+        SearchPixels(syllables_, users_, forbidden_, cells_);
+        std::fill(stale_.begin(), stale_.end(), true);
+        Settle();
+    }
+
     void Settle()
     {
         for (int i = 0; i < MaxPasses && Pass({VowelGroup, InitialGroup, FinalGroup}, Best); ++i) { }
@@ -470,9 +297,9 @@ private:
     // the cells are kept as they were when not.
     bool StartFromCommonInk()
     {
-        const std::vector<Glyph> kept = cells_;
+        const std::vector<PixelWords> kept = cells_;
         for (int c = 0; c < CellCount; ++c) {
-            Glyph common {};
+            PixelWords common {};
             if (!users_[c].empty()) {
                 common = syllables_[users_[c][0]].target;
             }
@@ -494,11 +321,11 @@ private:
 
     // Takes out of a cell those pixels of mask that the other cells give
     // every user of it, which changes no syllable.
-    void ClearWhereGiven(int cell, const Glyph& mask)
+    void ClearWhereGiven(int cell, const PixelWords& mask)
     {
-        Glyph given = mask;
+        PixelWords given = mask;
         for (int user : users_[cell]) {
-            Glyph others {};
+            PixelWords others {};
             for (int other : syllables_[user].cells) {
                 if (other >= 0 && other != cell) {
                     others |= cells_[other];
@@ -508,7 +335,7 @@ private:
                 given[w] &= others[w];
             }
         }
-        Glyph kept = cells_[cell];
+        PixelWords kept = cells_[cell];
         for (int w = 0; w < Words; ++w) {
             kept[w] &= ~given[w];
         }
@@ -518,8 +345,8 @@ private:
     long Wrong() const
     {
         long wrong = 0;
-        for (const Syllable& syllable : syllables_) {
-            Glyph composed {};
+        for (const SourceSyllable& syllable : syllables_) {
+            PixelWords composed {};
             for (int cell : syllable.cells) {
                 if (cell >= 0) {
                     composed |= cells_[cell];
@@ -539,25 +366,28 @@ private:
     // seen beside those two initials only, so that any stroke the two share
     // could sit in either cell, the pixels that the same vowel after the
     // other initials (sets 1 and 3) has neither there nor next to it.
-    std::vector<Glyph> Foreign() const
+    std::vector<PixelWords> Foreign() const
     {
-        std::vector<Glyph> grown(CellCount);
+        std::vector<PixelWords> grown(CellCount);
         for (int c = 0; c < CellCount; ++c) {
             grown[c] = Grown(cells_[c]);
         }
-        std::vector<Glyph> foreign(CellCount);
+        std::vector<PixelWords> foreign(CellCount);
         for (int c = 0; c < CellCount; ++c) {
             const CellPlace place = PlaceOf(c);
-            Glyph otherSets {};
+            PixelWords otherSets {};
             for (int set = 0; set < place.group->sets; ++set) {
                 if (set != place.set) {
                     otherSets |= grown[CellAt(*place.group, set, place.jamo)];
                 }
             }
-            const Glyph specks = Specks(cells_[c]);
+            const PixelWords specks = Specks(cells_[c]);
             for (int w = 0; w < Words; ++w) {
                 foreign[c][w] = specks[w] & ~otherSets[w];
             }
+        }
+        for (int c = FinalGroup.firstCell; c < FinalGroup.firstCell + FinalGroup.sets * FinalGroup.cellsPerSet; ++c) {
+            foreign[c] |= Doubled(c, grown);
         }
         for (int set : {0, 2}) {
             for (int v = 1; v <= Vowels; ++v) {
@@ -566,18 +396,93 @@ private:
                 if (users_[model].empty()) {
                     continue;
                 }
-                Glyph body = cells_[model];
-                const Glyph specks = Specks(body);
+                PixelWords body = cells_[model];
+                const PixelWords specks = Specks(body);
                 for (int w = 0; w < Words; ++w) {
                     body[w] &= ~specks[w];
                 }
-                const Glyph allowed = Grown(body);
+                const PixelWords allowed = Grown(body);
                 for (int w = 0; w < Words; ++w) {
                     foreign[cell][w] |= cells_[cell][w] & ~allowed[w];
                 }
             }
         }
         return foreign;
+    }
+
+    // The pieces (larger than specks) of a final cell of several that, for
+    // most of the weight of its users, the other cells draw there already
+    // or one row or column off, where some other set of the jamo has no ink
+    // at or next to them: a stroke of the vowel drawn twice (ㅜ's bar over
+    // ㄴ, which the pixel count alone prefers to one bar a row off).
+    PixelWords Doubled(int cell, const std::vector<PixelWords>& grown) const
+    {
+        PixelWords doubled {};
+        const std::vector<PixelWords> pieces = Pieces(cells_[cell]);
+        if (pieces.size() < 2) {
+            return doubled;
+        }
+        std::vector<PixelWords> given;
+        long long total = 0;
+        for (int user : users_[cell]) {
+            PixelWords others {};
+            for (int other : syllables_[user].cells) {
+                if (other >= 0 && other != cell) {
+                    others |= cells_[other];
+                }
+            }
+            given.push_back(others);
+            total += syllables_[user].weight;
+        }
+        const auto inside = [](const PixelWords& piece, const PixelWords& ink) {
+            for (int w = 0; w < Words; ++w) {
+                if ((piece[w] & ~ink[w]) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (const PixelWords& piece : pieces) {
+            if (static_cast<std::size_t>(Count(piece)) <= MaxSpeck) {
+                continue; // specks are judged on their own
+            }
+            const Rows rows = ToRows(piece);
+            Rows up {};
+            Rows down {};
+            Rows left {};
+            Rows right {};
+            for (int r = 0; r < CellSide; ++r) {
+                up[r] = r + 1 < CellSide ? rows[r + 1] : 0;
+                down[r] = r > 0 ? rows[r - 1] : 0;
+                left[r] = static_cast<std::uint16_t>(rows[r] << 1);
+                right[r] = static_cast<std::uint16_t>(rows[r] >> 1);
+            }
+            const std::array<PixelWords, 5> places {
+                piece, ToPixelWords(up), ToPixelWords(down), ToPixelWords(left), ToPixelWords(right)};
+            long long drawn = 0;
+            for (std::size_t u = 0; u < given.size(); ++u) {
+                const bool again = std::any_of(
+                    places.begin(), places.end(), [&](const PixelWords& place) { return inside(place, given[u]); });
+                drawn += again ? syllables_[users_[cell][u]].weight : 0;
+            }
+            if (2 * drawn > total) {
+                doubled |= piece;
+            }
+        }
+        const CellPlace place = PlaceOf(cell);
+        PixelWords everySet = doubled;
+        for (int set = 0; set < place.group->sets; ++set) {
+            const int other = CellAt(*place.group, set, place.jamo);
+            if (set != place.set && !users_[other].empty()) {
+                for (int w = 0; w < Words; ++w) {
+                    everySet[w] &= grown[other][w];
+                }
+            }
+        }
+        for (int w = 0; w < Words; ++w) {
+            doubled[w] &= ~everySet[w];
+        }
+        return doubled;
     }
 
     // Gives each cell no syllable uses the glyph of the nearest set of the
@@ -602,48 +507,79 @@ private:
         return borrowed;
     }
 
-    const std::vector<Syllable>& syllables_;
+    const std::vector<SourceSyllable>& syllables_;
     const std::function<void()>& progress_;
     std::vector<std::vector<int>> users_;
     std::vector<std::vector<int>> partners_;
-    std::vector<Glyph> cells_;
-    std::vector<Glyph> forbidden_;
+    std::vector<PixelWords> cells_;
+    std::vector<PixelWords> forbidden_;
     std::vector<bool> stale_;
-    std::vector<Glyph> given_; // by the other cells, to each user of a cell
+    std::vector<PixelWords> given_; // by the other cells, to each user of a cell
 };
 
 } // namespace
 
-DerivedFont Derive(const BitmapFont& font, const std::string& file, const std::function<void()>& progress)
+DerivedFont Derive(const BitmapFont& font, const std::string& file, const SyllableWeights& weights,
+    const std::function<void()>& progress)
 {
     Placement placement {};
-    const std::vector<Syllable> syllables = Syllables(font, file, placement);
+    std::vector<SourceSyllable> syllables = PlaceSyllables(font, file, placement);
+    std::vector<char32_t> codePoints;
+    for (const BitmapGlyph& glyph : font.glyphs) {
+        if (glyph.codePoint >= FirstSyllable && glyph.codePoint <= LastSyllable) {
+            codePoints.push_back(glyph.codePoint);
+        }
+    }
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        syllables[i].weight = weights[codePoints[i] - FirstSyllable];
+    }
     DerivedFont derived;
     derived.font.size = {placement.width, placement.height};
     Deriver deriver(syllables, progress);
     deriver.Run(derived.report);
-    const std::vector<Glyph>& cells = deriver.Cells();
+    const std::vector<PixelWords>& cells = deriver.Cells();
     for (int c = 0; c < CellCount; ++c) {
         derived.font.cells[c] = ToRows(cells[c]);
     }
-    DeriveReport& report = derived.report;
-    report.present = static_cast<int>(syllables.size());
-    for (const Syllable& syllable : syllables) {
-        Glyph composed {};
+    const std::vector<bool> common = KsX1001Syllables();
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        const SourceSyllable& syllable = syllables[i];
+        PixelWords composed {};
         for (int cell : syllable.cells) {
             if (cell >= 0) {
                 composed |= cells[cell];
             }
         }
-        long wrong = 0;
+        int wrong = 0;
         for (int w = 0; w < Words; ++w) {
             wrong += __builtin_popcountll(composed[w] ^ syllable.target[w]);
         }
-        report.exact += wrong == 0 ? 1 : 0;
-        report.wrongPixels += wrong;
-        report.inkPixels += Count(syllable.target);
+        const int ink = Count(syllable.target);
+        for (ComposeTally* tally : {&derived.report.all, &derived.report.common}) {
+            if (tally == &derived.report.common && !common[codePoints[i] - FirstSyllable]) {
+                continue;
+            }
+            ++tally->present;
+            tally->exact += wrong == 0 ? 1 : 0;
+            tally->wrongPixels += wrong;
+            tally->inkPixels += ink;
+            tally->weightedWrong += static_cast<long long>(wrong) * syllable.weight;
+            tally->weightedInk += static_cast<long long>(ink) * syllable.weight;
+        }
+        derived.syllables.push_back(
+            {codePoints[i], syllable.weight, wrong, syllable.cells, ToRows(syllable.target), ToRows(composed)});
     }
     return derived;
+}
+
+std::vector<ComposedSyllable> Worst(const DerivedFont& derived, std::size_t n)
+{
+    std::vector<ComposedSyllable> worst = derived.syllables;
+    const auto cost = [](const ComposedSyllable& s) { return static_cast<long long>(s.wrongPixels) * s.weight; };
+    std::stable_sort(worst.begin(), worst.end(),
+        [&](const ComposedSyllable& a, const ComposedSyllable& b) { return cost(a) > cost(b); });
+    worst.resize(std::min(n, worst.size()));
+    return worst;
 }
 
 } // namespace hangul

@@ -23,10 +23,8 @@ std::size_t FileBytes(const CellSize& size)
 
 std::vector<unsigned char> ReadWhole(const std::string& path)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        throw Failure(std::strerror(errno), path);
-    }
+    const InputFile file = OpenInput(path);
+    std::FILE* in = file.get();
     // A regular file's length sizes the buffer, one byte more to see the end;
     // a pipe or a growing file gets more room as it fills it.
     struct stat info { };
@@ -43,11 +41,8 @@ std::vector<unsigned char> ReadWhole(const std::string& path)
         }
         data.resize(std::min(2 * data.size(), LargestFile + 1));
     }
-    const bool failed = std::ferror(in) != 0;
-    const int error = errno;
-    std::fclose(in);
-    if (failed) {
-        throw Failure(std::string("cannot read font (") + std::strerror(error) + ")", path);
+    if (std::ferror(in) != 0) {
+        throw Failure(std::string("cannot read font (") + std::strerror(errno) + ")", path);
     }
     if (got > LargestFile) {
         throw Failure("too large for a font of this family", path);
@@ -117,6 +112,15 @@ Font FromCells(const std::vector<unsigned char>& data, const CellSize& size)
 
 } // namespace
 
+InputFile OpenInput(const std::string& path)
+{
+    InputFile file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (file == nullptr) {
+        throw Failure(std::strerror(errno), path);
+    }
+    return file;
+}
+
 std::size_t RowBytes(const CellSize& size) { return size.width > NarrowWidth ? 2 : 1; }
 
 std::string SizeName(const CellSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -157,9 +161,7 @@ Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> 
         = data.size() >= IyagiHeaderLength && std::memcmp(data.data(), IyagiHeader, IyagiHeaderLength) == 0;
     const CellSize wanted = size.value_or(CellSize {});
     if (iyagi) {
-        if (!IsFullSize(wanted)) {
-            throw Failure("an IYAGI font is 16x16, not " + SizeName(wanted), path);
-        }
+        CheckFormatHolds(FontFormat::Iyagi, wanted, path);
         return FromIyagi(data, path);
     }
     if (data.size() != FileBytes(wanted)) {
@@ -189,11 +191,27 @@ std::vector<unsigned char> EncodeCells(const Font& font)
     return data;
 }
 
+FontFormat DefaultFormat(const CellSize& size) { return IsFullSize(size) ? FontFormat::Full : FontFormat::Reduced; }
+
+void CheckFormatHolds(FontFormat format, const CellSize& size, const std::string& file)
+{
+    if (IsFullSize(size) || format == FontFormat::Reduced) {
+        return;
+    }
+    throw Failure(
+        std::string(format == FontFormat::Iyagi ? "an IYAGI" : "a full-size") + " font is 16x16, not " + SizeName(size),
+        file);
+}
+
+std::vector<unsigned char> EncodeFont(const Font& font, FontFormat format, const std::string& file)
+{
+    CheckFormatHolds(format, font.size, file);
+    return format == FontFormat::Iyagi ? EncodeIyagi(font) : EncodeCells(font);
+}
+
 std::vector<unsigned char> EncodeIyagi(const Font& font)
 {
-    if (!IsFullSize(font.size)) {
-        throw Failure("an IYAGI font is 16x16, not " + SizeName(font.size), "");
-    }
+    CheckFormatHolds(FontFormat::Iyagi, font.size, "");
     std::vector<unsigned char> data(IyagiFullBytes, 0);
     std::copy(IyagiHeader, IyagiHeader + IyagiHeaderLength, data.begin());
     for (int c = 0; c < CellCount; ++c) {

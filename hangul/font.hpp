@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,13 @@ public:
 private:
     std::string file_;
 };
+
+// A file open for reading, closed when it goes.
+using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The one way a file is opened to be read: in binary; throws Failure naming
+// path, with the system's reason, when it cannot be.
+InputFile OpenInput(const std::string& path);
 
 struct CellSize {
     int width = CellSide;
@@ -65,6 +74,21 @@ Font LoadFont(const std::string& path, std::optional<CellSize> size);
 
 // The same for a file's bytes already read; path only names it in failures.
 Font DecodeFont(const std::vector<unsigned char>& data, std::optional<CellSize> size, const std::string& path);
+
+// The family's three file formats.
+enum class FontFormat { Full, Iyagi, Reduced };
+
+// The format a font of this cell size is written in when none is asked for:
+// full-size at 16 x 16, else reduced.
+FontFormat DefaultFormat(const CellSize& size);
+
+// The full-size and IYAGI formats hold 16 x 16 cells only: throws Failure
+// naming file when format cannot hold cells of this size.
+void CheckFormatHolds(FontFormat format, const CellSize& size, const std::string& file);
+
+// The font in format (at 16 x 16 the reduced format is the full-size one);
+// throws as CheckFormatHolds does, naming file.
+std::vector<unsigned char> EncodeFont(const Font& font, FontFormat format, const std::string& file);
 
 // The font's cells in the file format of its size: full-size at 16 x 16,
 // else reduced as pixpare writes it.

@@ -11,6 +11,9 @@ namespace hangul {
 // past U+10FFFF, stray or missing continuation bytes.
 std::u32string DecodeUtf8(const std::string& text);
 
+// A code point (at most U+10FFFF, no surrogate) as UTF-8.
+std::string EncodeUtf8(char32_t codePoint);
+
 } // namespace hangul
 
 #endif

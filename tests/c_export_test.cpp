@@ -21,19 +21,10 @@
 #include "hangul/typeface.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
-const std::string SampleAscii = SAMPLE_ASCII;
 const std::string Driver = DRIVER_SOURCE;
 const std::string Firmware = FIRMWARE_SOURCE;
 const std::string Example = EXAMPLE_SOURCE;
@@ -52,11 +43,11 @@ struct Size {
     std::size_t RowBytes() const { return width > 8 ? 2 : 1; }
 };
 
-using Glyph = std::vector<std::uint16_t>; // rows, column 0 at bit 15
+using GlyphRows = std::vector<std::uint16_t>; // rows, column 0 at bit 15
 
 // A glyph and how far it moves the pen.
 struct Drawn {
-    Glyph rows;
+    GlyphRows rows;
     int width;
 };
 
@@ -68,14 +59,9 @@ public:
     Reference(const std::string& path, Size size, const std::string& latin = "")
         : size_(size)
         , typeface_(hangul::LoadFont(path, hangul::CellSize {size.width, size.height}))
+        , cells_(testsupport::ReadCells(path, size.width, size.height))
         , latin_(!latin.empty())
     {
-        const Bytes data = ReadFile(path);
-        const std::size_t rowBytes = size.RowBytes();
-        EXPECT_EQ(data.size(), 360 * rowBytes * static_cast<std::size_t>(size.height));
-        for (std::size_t at = 0; at + rowBytes <= data.size(); at += rowBytes) {
-            rows_.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
-        }
         if (latin_) {
             typeface_.AddLatin(hangul::ReadBitmapFont(latin), latin);
         }
@@ -94,7 +80,7 @@ public:
     Drawn Of(char32_t codePoint) const
     {
         const auto height = static_cast<std::size_t>(size_.height);
-        Drawn drawn {Glyph(height, 0), size_.width};
+        Drawn drawn {GlyphRows(height, 0), size_.width};
         if (!Has(codePoint)) {
             const auto full = static_cast<std::uint16_t>(0xFFFF0000U >> size_.width);
             for (std::size_t r = 0; r < height; ++r) {
@@ -111,17 +97,12 @@ public:
             drawn.width = glyph.width;
             return drawn;
         }
-        const auto cells = hangul::CellsOf(*jamo);
-        for (int cell : {cells.initial, cells.vowel, cells.final}) {
-            for (std::size_t r = 0; cell >= 0 && r < height; ++r) {
-                drawn.rows[r] |= rows_[static_cast<std::size_t>(cell) * height + r];
-            }
-        }
+        drawn.rows = testsupport::Compose(cells_, codePoint);
         return drawn;
     }
 
     // The glyph's bytes as the exported code lays them out.
-    Bytes BytesOf(const Glyph& glyph) const
+    Bytes BytesOf(const GlyphRows& glyph) const
     {
         Bytes bytes;
         for (std::uint16_t row : glyph) {
@@ -162,8 +143,8 @@ public:
 private:
     Size size_;
     hangul::Typeface typeface_;
+    testsupport::Cells cells_;
     bool latin_;
-    std::vector<std::uint16_t> rows_; // cell after cell, height rows each
 };
 
 std::string HexOf(const Bytes& bytes)
@@ -237,20 +218,7 @@ constexpr bool CanCompile = true;
 class CExport : public ::testing::Test {
 protected:
     // The sample at this size, as a full-size or reduced font file.
-    std::string SampleFont(Size size)
-    {
-        const std::string full = dir.Path("sample16x16.fnt");
-        if (!testsupport::Exists(full)) {
-            EXPECT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        }
-        if (size.width == 16 && size.height == 16) {
-            return full;
-        }
-        const std::string reduced = dir.Path("sample" + size.Name() + ".fnt");
-        EXPECT_EQ(
-            RunProgram(Pixpare, {full, reduced, std::to_string(size.width), std::to_string(size.height)}).status, 0);
-        return reduced;
-    }
+    std::string SampleFont(Size size) { return testsupport::SampleAt(dir, size.width, size.height); }
 
     // Exports the font as dir/NAME.c and NAME.h.
     void Export(const std::string& font, Size size, const std::string& name, const std::vector<std::string>& more = {})
@@ -422,24 +390,43 @@ TEST_F(CExport, HeaderDeclaresExactlyTheApiAndNamesTheFontAndItsLicence)
     const std::string font = SampleFont({10, 12});
     // The name comes from the output's base name.
     Export(font, {10, 12}, "hangul_small", {"--copyright", "Sample (c) its authors, GPL-2.0-or-later"});
-    const Bytes header = ReadFile(dir.Path("hangul_small.h"));
-    const std::string text(header.begin(), header.end());
-    const std::string api = R"(#define hangul_small_WIDTH      10   /* glyph width in pixels */
-#define hangul_small_HEIGHT     12
-#define hangul_small_ROW_BYTES  2   /* 1 when W <= 8, else 2 */
-#define hangul_small_GLYPH_BYTES (hangul_small_HEIGHT * hangul_small_ROW_BYTES)
-/* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
-   Returns 1 for a Hangul syllable U+AC00..U+D7A3 or U+0020, else 0 and a hollow box. */
-int hangul_small_glyph(uint32_t code_point, uint8_t glyph[hangul_small_GLYPH_BYTES]);
-/* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
-   frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
-   the edges; invalid UTF-8 draws a hollow box per bad sequence. Returns the x after the last glyph. */
-int hangul_small_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8);
-/* The same, through a callback for displays without a frame buffer (u8g2, Adafruit GFX, TFT_eSPI). */
-int hangul_small_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
-                     void *context);
+    if (CanCompile) {
+        // A program that holds the header to what the README promises: the
+        // sizes of a 10x12 glyph, the three functions with these types, and
+        // what the glyph function returns.
+        const std::string user = dir.Path("user.c");
+        const std::string program = R"(#include "hangul_small.h"
+typedef char width_is_10[hangul_small_WIDTH == 10 ? 1 : -1];
+typedef char height_is_12[hangul_small_HEIGHT == 12 ? 1 : -1];
+typedef char two_bytes_a_row[hangul_small_ROW_BYTES == 2 ? 1 : -1];
+typedef char bytes_a_glyph[hangul_small_GLYPH_BYTES == 24 ? 1 : -1];
+int main(void)
+{
+    int (*glyph)(uint32_t, uint8_t *) = hangul_small_glyph;
+    int (*draw)(uint8_t *, int, int, int, int, const char *) = hangul_small_draw;
+    int (*draw_pixels)(int, int, const char *, void (*)(int, int, void *), void *) = hangul_small_draw_pixels;
+    uint8_t g[hangul_small_GLYPH_BYTES];
+    (void)draw;
+    (void)draw_pixels;
+    /* 1 for a syllable, a compatibility jamo and the space; 0 and a box for 'A' without --latin. */
+    return !(glyph(0xAC00, g) == 1 && glyph(0x3131, g) == 1 && glyph(0x20, g) == 1 && glyph(0x41, g) == 0);
+}
 )";
-    EXPECT_NE(text.find(api), std::string::npos) << text;
+        WriteFile(user, Bytes(program.begin(), program.end()));
+        const std::string binary = dir.Path("user");
+        const auto built
+            = RunProgram(CCompiler, Join(CFlags, {"-I", dir.Path(""), user, dir.Path("hangul_small.c"), "-o", binary}));
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(RunProgram(binary, {}).status, 0);
+        // Nothing else of the C file is visible to the program it goes into.
+        const std::string object = dir.Path("hangul_small.o");
+        ASSERT_EQ(RunProgram(CCompiler, Join(CFlags, {"-c", dir.Path("hangul_small.c"), "-o", object})).status, 0);
+        const std::string nm = "/usr/bin/nm";
+        if (testsupport::Exists(nm)) {
+            const auto symbols = RunProgram(nm, {"-g", "--defined-only", "--format=just-symbols", object});
+            EXPECT_EQ(symbols.out, "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_glyph\n");
+        }
+    }
     for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
         const Bytes bytes = ReadFile(dir.Path(file));
         const std::string start(
@@ -464,11 +451,7 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     const std::string out = dir.Path("out/han.c");
     std::filesystem::create_directory(dir.Path("out"));
     const std::string tail = " is not a C identifier (letters, digits and _, not first a digit, not a C keyword)\n";
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases {
+    std::vector<Refusal> cases {
         {{"--name", "9lives", "-o", out}, "hanfont: '9lives'" + tail},
         {{"--name", "a-b", "-o", out}, "hanfont: 'a-b'" + tail},
         {{"--name", "", "-o", out}, "hanfont: ''" + tail},
@@ -483,12 +466,10 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
         {{"-o", dir.Path("out/han")}, "hanfont: the output of c is a NAME.c file: " + dir.Path("out/han") + "\n"},
         {{"--copyright", "a */ b", "-o", out}, "hanfont: --copyright text cannot hold */ (it goes into a C comment)\n"},
     };
-    for (const Case& c : cases) {
-        const auto run = RunProgram(Hanfont, Join({"c", font}, c.args));
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out")));
+    for (Refusal& c : cases) {
+        c.args = Join({"c", font}, c.args);
     }
+    ExpectRefusals(Hanfont, cases, [&](const Refusal&) { EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out"))); });
     // Latin glyphs 8 pixels wide cannot go into a cell of 7.
     const std::string narrow = dir.Path("narrow.fnt");
     ASSERT_EQ(RunProgram(Pixpare, {font, narrow, "7", "16"}).status, 0);

@@ -11,22 +11,15 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Sample = SAMPLE_FONT;
 const std::string ManPage = MAN_PAGE;
 
-// Every command the issue and the manual name.
-const std::vector<std::string> CommandNames
+// The commands the manual names, in the order the help lists them; a newer
+// command may stand among or after them.
+const std::vector<std::string> KnownCommands
     = {"sheet", "text", "bdf", "otb", "import", "convert", "derive", "c", "reduce", "sizes"};
 
 std::vector<std::string> Lines(const std::string& text)
@@ -135,27 +128,57 @@ std::vector<std::string> ManSynopsis(const std::string& path)
     return lines;
 }
 
+// The command each usage line of the general help is for, and the last
+// line's "help".
+std::vector<std::string> CommandsOf(const std::vector<std::string>& usage)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : usage) {
+        std::istringstream words(line);
+        std::string program;
+        std::string name;
+        words >> program >> name;
+        names.push_back(name);
+    }
+    return names;
+}
+
 TEST(CommandLine, EveryCommandHasItsOwnHelp)
 {
-    for (const std::string& name : CommandNames) {
+    const auto general = RunProgram(Hanfont, {"help"});
+    EXPECT_EQ(general.status, 0);
+    EXPECT_EQ(general.out, RunProgram(Hanfont, {"--help"}).out);
+    const std::vector<std::string> usage = UsageLines(general.out);
+    std::vector<std::string> names = CommandsOf(usage);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "help");
+    names.pop_back();
+    auto known = KnownCommands.begin();
+    for (const std::string& name : names) {
+        known += known != KnownCommands.end() && *known == name ? 1 : 0;
+    }
+    EXPECT_EQ(known, KnownCommands.end()) << general.out;
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        EXPECT_NE(general.out.find("\n  " + name + " "), std::string::npos) << name << " is not in the list";
         const auto asked = RunProgram(Hanfont, {"help", name});
         const auto option = RunProgram(Hanfont, {name, "--help"});
         EXPECT_EQ(asked.status, 0) << name;
         EXPECT_EQ(asked.err, "") << name;
         EXPECT_EQ(option.status, 0) << name;
         EXPECT_EQ(option.out, asked.out) << name;
-        // Its usage, then its options, then an example of it.
-        EXPECT_TRUE(StartsWith(asked.out, "usage: hanfont " + name + " ")) << asked.out;
+        // Its usage, the same as in the general help, then its options, then
+        // an example of it.
+        ASSERT_EQ(UsageLines(asked.out), std::vector<std::string> {usage[i]}) << asked.out;
         const std::size_t options = asked.out.find("\nOptions:\n");
         const std::size_t example = asked.out.find("\nExample:\n  hanfont " + name + " ");
         EXPECT_NE(options, std::string::npos) << asked.out;
         EXPECT_NE(example, std::string::npos) << asked.out;
         EXPECT_LT(options, example) << asked.out;
         // Every option of its usage line is explained.
-        const std::vector<std::string> usage = UsageLines(asked.out);
-        ASSERT_EQ(usage.size(), 1U) << asked.out;
         const std::string help = asked.out.substr(options);
-        std::istringstream words(usage[0]);
+        std::istringstream words(usage[i]);
         for (std::string word; words >> word;) {
             const std::size_t dash = word.find("--");
             if (dash != std::string::npos) {
@@ -163,17 +186,6 @@ TEST(CommandLine, EveryCommandHasItsOwnHelp)
                 EXPECT_NE(help.find(option + " "), std::string::npos) << name << ": " << option;
             }
         }
-    }
-    // Without a command: every command's usage and the list of them.
-    const auto general = RunProgram(Hanfont, {"help"});
-    EXPECT_EQ(general.status, 0);
-    EXPECT_EQ(general.out, RunProgram(Hanfont, {"--help"}).out);
-    const std::vector<std::string> usage = UsageLines(general.out);
-    ASSERT_EQ(usage.size(), CommandNames.size() + 1) << general.out;
-    for (std::size_t i = 0; i < CommandNames.size(); ++i) {
-        EXPECT_TRUE(StartsWith(usage[i], "hanfont " + CommandNames[i] + " ")) << usage[i];
-        EXPECT_EQ(UsageLines(RunProgram(Hanfont, {"help", CommandNames[i]}).out).at(0), usage[i]);
-        EXPECT_NE(general.out.find("\n  " + CommandNames[i] + " "), std::string::npos) << CommandNames[i];
     }
 }
 
@@ -211,13 +223,11 @@ TEST(CommandLine, AnErrorIsOneLineAndWhereTheHelpIs)
         {{"text", Sample, "-a", "-o", dir.Path("t.png"), "A"}, "--ascii cannot go with -o OUT.png", "text"},
         {{"sizes", Sample, "--scale", "2"}, "--scale needs -o OUT.png", "sizes"},
     };
+    std::vector<testsupport::Refusal> refusals;
     for (const Case& c : cases) {
-        const auto outcome = RunProgram(Hanfont, c.args);
-        const std::string label = c.args.empty() ? "no arguments" : c.args[0];
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, "hanfont: " + c.error + "\n" + TryHelp(c.command)) << label;
-        EXPECT_EQ(outcome.out, "") << label;
+        refusals.push_back({c.args, "hanfont: " + c.error + "\n" + TryHelp(c.command)});
     }
+    testsupport::ExpectRefusals(Hanfont, refusals);
     EXPECT_FALSE(Exists(out));
 }
 
@@ -276,6 +286,40 @@ TEST(CommandLine, ADeviceIsWrittenWhateverItsName)
     const auto png = RunProgram(Hanfont, {"sheet", Sample, "-o", device});
     EXPECT_EQ(png.status, 0) << png.err;
     EXPECT_EQ(png.err, "");
+}
+
+TEST(CommandLine, AFailedWriteToStandardOutputReadsTheSameEverywhere)
+{
+    if (testsupport::OnWindows) {
+        GTEST_SKIP() << "Windows has no /dev/full";
+    }
+    ScratchDir dir;
+    const std::string unifont = "/usr/share/unifont/unifont.hex";
+    std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"help", "reduce"},
+        {"text", Sample, "--ascii", "가"},
+        {"sheet", Sample},
+        {"reduce", Sample, "8x8", "--method", "decimate", "--report", "-o", dir.Path("8x8.fnt")},
+        {"sizes", Sample, "8x8"},
+    };
+    if (Exists(unifont)) {
+        cases.push_back({"derive", unifont, "--report", "-o", dir.Path("derived.fnt")});
+    }
+    for (const auto& args : cases) {
+        // Standard output on a full disk.
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > /dev/full", Hanfont};
+        shell.insert(shell.end(), args.begin(), args.end());
+        const auto outcome = RunProgram("/bin/sh", shell);
+        EXPECT_EQ(outcome.status, 1) << args[0];
+        // An output written before standard output failed is there all the same, and the message says so.
+        const bool written = args.size() >= 2 && args[args.size() - 2] == "-o";
+        EXPECT_EQ(outcome.err,
+            "hanfont: cannot write to standard output (No space left on device)\n"
+                + (written ? "hanfont: written all the same: " + args.back() + "\n" : std::string()))
+            << args[0];
+    }
 }
 
 } // namespace

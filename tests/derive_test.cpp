@@ -16,18 +16,9 @@
 #include "hangul/layout.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -72,13 +63,7 @@ TEST(DeriveTest, FontsComposedHereComeBackExact)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const std::string full = dir.Path("full.fnt");
-        ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0);
-        std::string font = full;
-        if (c.width != 16 || c.height != 16) {
-            font = dir.Path("reduced.fnt");
-            ASSERT_EQ(RunProgram(Pixpare, {full, font, std::to_string(c.width), std::to_string(c.height)}).status, 0);
-        }
+        const std::string font = testsupport::SampleAt(dir, c.width, c.height);
         const hangul::Font original = hangul::LoadFont(font, hangul::ParseCellSize(size));
         std::string source = dir.Path("font.bdf");
         if (c.throughHex) {
@@ -153,10 +138,13 @@ TEST(DeriveTest, KsX1001CodesAreMappedToTheirSyllables)
     // 가 각 힝 use cells ㄱ 0 and 5, ㅎ 5, ㅏ 0 and 2, ㅣ 3, final ㄱ 0 and
     // final ㅇ 1; the other sets of those jamo are filled from them:
     // 6 + 7 + 2 + 3 + 3 + 3 cells. Ink: 16 + 80 + 24 pixels, all of it in
-    // the cells that first take it.
+    // the cells that first take it. All three are KS X 1001 syllables, so
+    // each ink pixel weighs 3.
     EXPECT_EQ(run.out,
         "cell size: 16x16\nsyllables present: 3 of 11172\nexact: 3 (100.0%)\n"
-        "ink pixels wrong: 0 of 120 (0.00%)\ncells filled from another set: 24\n"
+        "ink pixels wrong: 0 of 120 (0.00%)\nKS X 1001 syllables present: 3 of 2350\n"
+        "KS X 1001 exact: 3 (100.0%)\nKS X 1001 ink pixels wrong: 0 of 120 (0.00%)\n"
+        "weighted ink pixels wrong: 0 of 360 (0.00%)\ncells filled from another set: 24\n"
         "foreign pixels: 0 of 120 cell ink pixels (0.00%)\n");
 
     const hangul::Font font = hangul::LoadFont(out, std::nullopt);
@@ -336,8 +324,7 @@ TEST(DeriveTest, RefusesWhatItCannotDeriveAndKeepsTheOldOutput)
         {"BDF bitmap cut short", UnicodeBdf("STARTCHAR a\nENCODING 44032\nBBX 8 2 0 0\nBITMAP\n80\n"), {},
             "the file ends inside a bitmap", false},
         {"12x12 font to IYAGI", small, {"--to", "iyagi"}, "an IYAGI font is 16x16, not 12x12", true},
-        {"12x12 font to full size", small, {"--to", "full"}, "the font's cells are 12x12; write them --to reduced",
-            true},
+        {"12x12 font to full size", small, {"--to", "full"}, "a full-size font is 16x16, not 12x12", true},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,18 +9,9 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ConsoleText;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
 
 constexpr std::size_t CellBytes = 32;
 constexpr std::size_t FirstSet = 224;

@@ -98,8 +98,8 @@ TEST(Guard, NoOutputIsAFileTheRunReads)
     enum class Name { Same, HardLink, Symlink };
     struct Case {
         std::string what;
-        std::vector<std::string> args; // FONT LATIN BDF PNG OUT stand for the files
-        std::string input; // FONT, LATIN, BDF or PNG: the one the output is
+        std::vector<std::string> args; // FONT LATIN BDF PNG WEIGHTS OUT stand for the files
+        std::string input; // FONT, LATIN, BDF, PNG or WEIGHTS: the one the output is
         Name name;
         std::string shownOutput = "OUT"; // what the message names: OUT or HEADER
     };
@@ -120,13 +120,20 @@ TEST(Guard, NoOutputIsAFileTheRunReads)
         {"derive over its BDF", {"derive", "BDF", "-o", "OUT"}, "BDF", Name::HardLink},
         {"import over its sheet", {"import", "PNG", "-o", "OUT"}, "PNG", Name::Symlink},
         {"import over its sheet by its name", {"import", "PNG", "-o", "OUT"}, "PNG", Name::Same},
+        {"derive over its --weights", {"derive", "BDF", "--weights", "WEIGHTS", "-o", "OUT"}, "WEIGHTS",
+            Name::HardLink},
+        {"derive's --worst-png over its BDF", {"derive", "BDF", "-o", "/dev/null", "--worst-png", "OUT.png"}, "BDF",
+            Name::Symlink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         const Inputs inputs(dir);
-        const std::map<std::string, std::string> files
-            = {{"FONT", inputs.font}, {"LATIN", inputs.latin}, {"BDF", inputs.bdf}, {"PNG", inputs.png}};
+        const std::string weights = dir.Path("weights.txt");
+        const std::string weightsText = "가 2\n";
+        WriteFile(weights, Bytes(weightsText.begin(), weightsText.end()));
+        const std::map<std::string, std::string> files = {{"FONT", inputs.font}, {"LATIN", inputs.latin},
+            {"BDF", inputs.bdf}, {"PNG", inputs.png}, {"WEIGHTS", weights}};
         const std::string& input = files.at(c.input);
         const bool header = c.shownOutput == "HEADER";
         const auto outAt = std::find_if(

@@ -23,22 +23,10 @@
 #include "support_freetype.hpp"
 #include "support_png.hpp"
 
-using testsupport::Bytes;
-using testsupport::GrayPicture;
-using testsupport::ReadFile;
-using testsupport::ReadGray;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
-const std::string SampleAscii = SAMPLE_ASCII;
 const std::string Bdftopcf = "/usr/bin/bdftopcf";
 const std::string Pcf2bdf = "/usr/bin/pcf2bdf";
 const std::string FcQuery = "/usr/bin/fc-query";
@@ -47,44 +35,7 @@ const std::string Python = "/usr/bin/python3";
 const std::string PangoView = "/usr/bin/pango-view";
 const std::string MiscFixed6x12 = "/usr/share/fonts/X11/misc/6x12.pcf.gz";
 
-using testsupport::RenderedGlyph;
 using Rows = testsupport::GlyphRows; // column 0 at bit 15
-
-// A font's cells read straight from a full-size or reduced file.
-struct Cells {
-    int width;
-    int height;
-    std::vector<Rows> cells;
-};
-
-Cells ReadCells(const std::string& path, int width, int height)
-{
-    const Bytes data = ReadFile(path);
-    const std::size_t rowBytes = width > 8 ? 2 : 1;
-    EXPECT_EQ(data.size(), 360 * rowBytes * static_cast<std::size_t>(height));
-    Cells font {width, height, {}};
-    std::size_t at = 0;
-    for (int c = 0; c < 360; ++c) {
-        Rows rows;
-        for (int r = 0; r < height; ++r, at += rowBytes) {
-            rows.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
-        }
-        font.cells.push_back(rows);
-    }
-    return font;
-}
-
-Rows Compose(const Cells& font, char32_t codePoint)
-{
-    const auto cells = hangul::CellsOf(*hangul::Decompose(codePoint));
-    Rows rows(static_cast<std::size_t>(font.height), 0);
-    for (int cell : {cells.initial, cells.vowel, cells.final}) {
-        for (std::size_t r = 0; cell >= 0 && r < rows.size(); ++r) {
-            rows[r] |= font.cells[static_cast<std::size_t>(cell)][r];
-        }
-    }
-    return rows;
-}
 
 // The glyphs of a .hex font, 8 columns wide, by code point.
 std::map<char32_t, RenderedGlyph> HexGlyphs(const std::string& path)
@@ -107,16 +58,9 @@ std::map<char32_t, RenderedGlyph> HexGlyphs(const std::string& path)
 class HanfontTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
+    std::string full = testsupport::SampleAt(dir, 16, 16);
 
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
-
-    std::string Reduced(int width, int height)
-    {
-        const std::string path = dir.Path("unifont" + std::to_string(width) + "x" + std::to_string(height) + ".fnt");
-        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(width), std::to_string(height)}).status, 0);
-        return path;
-    }
+    std::string Reduced(int width, int height) { return testsupport::SampleAt(dir, width, height); }
 };
 
 #ifdef _WIN32
@@ -309,90 +253,96 @@ TEST_F(HanfontTest, PangoDrawsTextWithTheOtbAsHanfontDoes)
     EXPECT_EQ(pango, own.out);
 }
 
+// The header of a BDF file up to its first glyph: each keyword's value, and
+// the properties as they were counted.
+struct BdfHead {
+    std::map<std::string, std::string> values;
+    int declaredProperties = -1;
+    int properties = 0;
+};
+
+BdfHead ReadBdfHead(const std::string& path)
+{
+    const Bytes data = ReadFile(path);
+    std::istringstream lines(std::string(data.begin(), data.end()));
+    BdfHead head;
+    bool inProperties = false;
+    for (std::string line; std::getline(lines, line) && line.rfind("ENDCHAR", 0) != 0;) {
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "STARTPROPERTIES") {
+            head.declaredProperties = std::stoi(value);
+            inProperties = true;
+        } else if (key == "ENDPROPERTIES") {
+            inProperties = false;
+        } else {
+            head.properties += inProperties ? 1 : 0;
+            head.values.emplace(key, value); // the first: the font's, not a glyph's
+        }
+    }
+    return head;
+}
+
 TEST_F(HanfontTest, BdfPropertiesDescribeTheGlyphs)
 {
-    const std::string reduced = Reduced(10, 12);
+    struct Case {
+        std::string label;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> wanted;
+    };
+    const std::vector<Case> cases = {
+        // 11,225 glyphs all 10 wide: one spacing, the mean 10.0; the family
+        // from the file name; descent 12 / 8 = 1; SWIDTH 1000 * 10 / 12 = 833.
+        {"10x12, one width", {Reduced(10, 12), "--size", "10x12"},
+            {{"FAMILY_NAME", "\"sample10x12\""}, {"PIXEL_SIZE", "12"}, {"POINT_SIZE", "120"}, {"SPACING", "\"C\""},
+                {"AVERAGE_WIDTH", "100"}, {"FONT_ASCENT", "11"}, {"FONT_DESCENT", "1"},
+                {"FONTBOUNDINGBOX", "10 12 0 -1"}, {"CHARS", "11225"}, {"DEFAULT_CHAR", "65533"}, {"SWIDTH", "833 0"},
+                {"DWIDTH", "10 0"}}},
+        // 95 Latin glyphs 8 wide and 11,224 glyphs 16 wide: 1,803,440 / 11,319
+        // tenths is 159.3; Unifont's descent is 2; quotes in a value doubled;
+        // the space is Unifont's, 8 wide.
+        {"16x16 with Latin",
+            {Sample, "--latin", SampleAscii, "--family", "Unifont Hangul", "--copyright", "(c) \"them\""},
+            {{"FAMILY_NAME", "\"Unifont Hangul\""}, {"PIXEL_SIZE", "16"}, {"POINT_SIZE", "160"}, {"SPACING", "\"P\""},
+                {"AVERAGE_WIDTH", "159"}, {"FONT_ASCENT", "14"}, {"FONT_DESCENT", "2"},
+                {"FONTBOUNDINGBOX", "16 16 0 -2"}, {"CHARS", "11319"}, {"COPYRIGHT", "\"(c) \"\"them\"\"\""},
+                {"NOTICE", "\"(c) \"\"them\"\"\""}, {"SWIDTH", "500 0"}, {"DWIDTH", "8 0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string bdf = dir.Path("font.bdf");
+        std::vector<std::string> args = {"bdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", bdf});
+        const auto run = RunProgram(Hanfont, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const BdfHead head = ReadBdfHead(bdf);
+        EXPECT_EQ(head.values.at("STARTFONT"), "2.1");
+        EXPECT_EQ(head.declaredProperties, head.properties);
+        for (const auto& [key, value] : c.wanted) {
+            EXPECT_EQ(head.values.count(key) ? head.values.at(key) : "(none)", value) << key;
+        }
+        // The XLFD name says what the properties say.
+        const auto unquoted = [&](const std::string& key) {
+            const std::string& value = head.values.at(key);
+            return value.substr(1, value.size() - 2);
+        };
+        const std::string pixels = head.values.at("PIXEL_SIZE");
+        EXPECT_EQ(head.values.at("FONT"),
+            "-hanfont-" + unquoted("FAMILY_NAME") + "-Medium-R-Normal--" + pixels + "-" + head.values.at("POINT_SIZE")
+                + "-72-72-" + unquoted("SPACING") + "-" + head.values.at("AVERAGE_WIDTH") + "-ISO10646-1");
+        EXPECT_EQ(head.values.at("SIZE"), pixels + " 72 72");
+    }
+
+    // The default character last: a hollow box the cell's size.
     const std::string oneWidth = dir.Path("one.bdf");
-    ASSERT_EQ(RunProgram(Hanfont, {"bdf", reduced, "--size", "10x12", "-o", oneWidth}).status, 0);
-    // 11,225 glyphs all 10 wide; descent 12 / 8 = 1; SWIDTH 1000 * 10 / 12 = 833.
-    const std::string oneWidthHead = "STARTFONT 2.1\n"
-                                     "FONT -hanfont-unifont10x12-Medium-R-Normal--12-120-72-72-C-100-ISO10646-1\n"
-                                     "SIZE 12 72 72\n"
-                                     "FONTBOUNDINGBOX 10 12 0 -1\n"
-                                     "STARTPROPERTIES 17\n"
-                                     "FOUNDRY \"hanfont\"\n"
-                                     "FAMILY_NAME \"unifont10x12\"\n"
-                                     "WEIGHT_NAME \"Medium\"\n"
-                                     "SLANT \"R\"\n"
-                                     "SETWIDTH_NAME \"Normal\"\n"
-                                     "ADD_STYLE_NAME \"\"\n"
-                                     "PIXEL_SIZE 12\n"
-                                     "POINT_SIZE 120\n"
-                                     "RESOLUTION_X 72\n"
-                                     "RESOLUTION_Y 72\n"
-                                     "SPACING \"C\"\n"
-                                     "AVERAGE_WIDTH 100\n"
-                                     "CHARSET_REGISTRY \"ISO10646\"\n"
-                                     "CHARSET_ENCODING \"1\"\n"
-                                     "FONT_ASCENT 11\n"
-                                     "FONT_DESCENT 1\n"
-                                     "DEFAULT_CHAR 65533\n"
-                                     "ENDPROPERTIES\n"
-                                     "CHARS 11225\n"
-                                     "STARTCHAR space\n"
-                                     "ENCODING 32\n"
-                                     "SWIDTH 833 0\n"
-                                     "DWIDTH 10 0\n"
-                                     "BBX 10 12 0 -1\n"
-                                     "BITMAP\n";
-    const Bytes one = ReadFile(oneWidth);
-    EXPECT_EQ(std::string(one.begin(), one.begin() + static_cast<long>(oneWidthHead.size())), oneWidthHead);
+    ASSERT_EQ(RunProgram(Hanfont, {"bdf", Reduced(10, 12), "--size", "10x12", "-o", oneWidth}).status, 0);
+    const Bytes bytes = ReadFile(oneWidth);
     const std::string box
         = "STARTCHAR uniFFFD\nENCODING 65533\nSWIDTH 833 0\nDWIDTH 10 0\nBBX 10 12 0 -1\nBITMAP\n"
           "FFC0\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\n8040\nFFC0\nENDCHAR\nENDFONT\n";
-    EXPECT_EQ(std::string(one.end() - static_cast<long>(box.size()), one.end()), box);
-
-    const std::string mixed = dir.Path("mixed.bdf");
-    const auto run = RunProgram(Hanfont,
-        {"bdf", Sample, "--latin", SampleAscii, "--family", "Unifont Hangul", "--copyright", "(c) \"them\"", "-o",
-            mixed});
-    ASSERT_EQ(run.status, 0) << run.err;
-    // 95 Latin glyphs 8 wide and 11,224 glyphs 16 wide: 1,803,440 / 11,319
-    // tenths is 159.3; Unifont's descent is 2.
-    const std::string mixedHead = "STARTFONT 2.1\n"
-                                  "FONT -hanfont-Unifont Hangul-Medium-R-Normal--16-160-72-72-P-159-ISO10646-1\n"
-                                  "SIZE 16 72 72\n"
-                                  "FONTBOUNDINGBOX 16 16 0 -2\n"
-                                  "STARTPROPERTIES 19\n"
-                                  "FOUNDRY \"hanfont\"\n"
-                                  "FAMILY_NAME \"Unifont Hangul\"\n"
-                                  "WEIGHT_NAME \"Medium\"\n"
-                                  "SLANT \"R\"\n"
-                                  "SETWIDTH_NAME \"Normal\"\n"
-                                  "ADD_STYLE_NAME \"\"\n"
-                                  "PIXEL_SIZE 16\n"
-                                  "POINT_SIZE 160\n"
-                                  "RESOLUTION_X 72\n"
-                                  "RESOLUTION_Y 72\n"
-                                  "SPACING \"P\"\n"
-                                  "AVERAGE_WIDTH 159\n"
-                                  "CHARSET_REGISTRY \"ISO10646\"\n"
-                                  "CHARSET_ENCODING \"1\"\n"
-                                  "FONT_ASCENT 14\n"
-                                  "FONT_DESCENT 2\n"
-                                  "DEFAULT_CHAR 65533\n"
-                                  "COPYRIGHT \"(c) \"\"them\"\"\"\n"
-                                  "NOTICE \"(c) \"\"them\"\"\"\n"
-                                  "ENDPROPERTIES\n"
-                                  "CHARS 11319\n"
-                                  "STARTCHAR space\n"
-                                  "ENCODING 32\n"
-                                  "SWIDTH 500 0\n"
-                                  "DWIDTH 8 0\n"
-                                  "BBX 8 16 0 -2\n"
-                                  "BITMAP\n";
-    const Bytes head = ReadFile(mixed);
-    EXPECT_EQ(std::string(head.begin(), head.begin() + static_cast<long>(mixedHead.size())), mixedHead);
+    EXPECT_EQ(std::string(bytes.end() - static_cast<long>(box.size()), bytes.end()), box);
 }
 
 TEST_F(HanfontTest, OtbPassesFontToolsAndFontconfig)
@@ -527,7 +477,7 @@ TEST_F(HanfontTest, HalfBlockTextPairsPixelRows)
 {
     const auto outcome = RunProgram(Hanfont, {"text", Reduced(8, 14), "--size", "8x14", "가"});
     ASSERT_EQ(outcome.status, 0);
-    const Rows ga = Compose(ReadCells(dir.Path("unifont8x14.fnt"), 8, 14), U'가');
+    const Rows ga = Compose(ReadCells(Reduced(8, 14), 8, 14), U'가');
     std::string expected;
     for (std::size_t r = 0; r < 14; r += 2) {
         for (int x = 0; x < 8; ++x) {
@@ -567,15 +517,19 @@ TEST_F(HanfontTest, SheetPngHasOneRowPerSetAndCellsWhereTheyBelong)
     const GrayPicture picture = ReadGray(png);
     const int slotWidth = 10 * 3 + 1;
     const int slotHeight = 12 * 3 + 1;
-    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slotWidth));
-    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 16 * slotHeight));
+    // The row names' margin of 8 glyph pixels; above each of the three
+    // groups a heading band a cell high with a grid line under it.
+    const int margin = 8 * 3;
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(margin + 1 + 28 * slotWidth));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(3 * slotHeight + 16 * slotHeight));
 
-    // Cell 183 is the second cell of the second vowel set: sheet row 9.
-    const Cells cells = ReadCells(dir.Path("unifont10x12.fnt"), 10, 12);
-    const int left = 1 + 1 * slotWidth;
-    const int top = 1 + 9 * slotHeight;
+    // Cell 183 is the second cell of the second vowel set: sheet row 9,
+    // under the initial and the vowel headings.
+    const Cells cells = ReadCells(Reduced(10, 12), 10, 12);
+    const int left = margin + 1 + 1 * slotWidth;
+    const int top = 2 * slotHeight + 9 * slotHeight;
     EXPECT_GT(ExpectSlot(picture, left, top, cells.cells[183], 10, 10, 3), 0);
-    const std::uint8_t grid = picture.At(0, 0);
+    const std::uint8_t grid = picture.At(margin, slotHeight - 1);
     EXPECT_NE(grid, 0);
     EXPECT_NE(grid, 255);
     EXPECT_EQ(picture.At(left - 1, top + 5), grid);
@@ -589,17 +543,19 @@ TEST_F(HanfontTest, SheetPngWithLatinAddsItsGlyphs28ARow)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const GrayPicture picture = ReadGray(png);
     const int slot = 16 * 2 + 1;
-    // 16 set rows, then 95 Latin glyphs in rows of 28, 28, 28 and 11.
-    ASSERT_EQ(picture.width, static_cast<png_uint_32>(1 + 28 * slot));
-    ASSERT_EQ(picture.height, static_cast<png_uint_32>(1 + 20 * slot));
+    const int margin = 8 * 2;
+    // 16 set rows under three heading bands, then 95 Latin glyphs in rows
+    // of 28, 28, 28 and 11.
+    ASSERT_EQ(picture.width, static_cast<png_uint_32>(margin + 1 + 28 * slot));
+    ASSERT_EQ(picture.height, static_cast<png_uint_32>(3 * slot + 20 * slot));
     // 'A' is Latin glyph 33: row 16 + 1, slot 5; drawn 8 wide in a 16-wide slot.
     const auto latin = HexGlyphs(SampleAscii);
-    EXPECT_GT(ExpectSlot(picture, 1 + 5 * slot, 1 + 17 * slot, latin.at('A').rows, 8, 16, 2), 0);
+    EXPECT_GT(ExpectSlot(picture, margin + 1 + 5 * slot, 3 * slot + 17 * slot, latin.at('A').rows, 8, 16, 2), 0);
     // '~' is the last: row 19, slot 10; after it the slots are unused.
-    EXPECT_GT(ExpectSlot(picture, 1 + 10 * slot, 1 + 19 * slot, latin.at('~').rows, 8, 16, 2), 0);
-    const std::uint8_t unused = picture.At(1 + 11 * slot, 1 + 19 * slot);
-    EXPECT_NE(unused, picture.At(1 + 10 * slot, 1 + 19 * slot + 1));
-    EXPECT_NE(unused, picture.At(0, 0));
+    EXPECT_GT(ExpectSlot(picture, margin + 1 + 10 * slot, 3 * slot + 19 * slot, latin.at('~').rows, 8, 16, 2), 0);
+    const std::uint8_t unused = picture.At(margin + 1 + 11 * slot, 3 * slot + 19 * slot);
+    EXPECT_NE(unused, picture.At(margin + 1 + 10 * slot, 3 * slot + 19 * slot + 1));
+    EXPECT_NE(unused, picture.At(margin, slot - 1));
 }
 
 TEST_F(HanfontTest, Refusals)
@@ -618,11 +574,7 @@ TEST_F(HanfontTest, Refusals)
     const std::string pngNamedFont = dir.Path("font.png");
     WriteFile(pngNamedFont, fullBytes);
     const std::string unwritable = dir.Path("no-such-folder/out.png");
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    std::vector<testsupport::Refusal> cases = {
         {{"sheet", reduced},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
                 + reduced + "\n"},
@@ -680,21 +632,14 @@ TEST_F(HanfontTest, Refusals)
         {{"sheet", full, "-o", unwritable},
             "hanfont: cannot create PNG (No such file or directory): " + unwritable + "\n"},
     };
-    for (const auto& c : cases) {
-        // Windows has no /dev/full, its command lines are UTF-16: bytes that
-        // are not UTF-8 cannot reach the program, and it will not open a
-        // folder as a file (the read of one says why on POSIX systems).
-        const bool folderFont = c.args.size() > 1 && c.args[1] == folder;
-        if (testsupport::OnWindows && !c.args.empty()
-            && (c.args.back() == "/dev/full" || c.args.back() == "\xff" || folderFont)) {
-            continue;
-        }
-        const auto outcome = RunProgram(Hanfont, c.args);
-        const std::string label = c.args.empty() ? "no arguments" : c.args[0] + " " + c.args.back();
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, c.err) << label;
-        EXPECT_EQ(outcome.out, "") << label;
+    // Windows will not open a folder as a file (the read of one says why on
+    // POSIX systems).
+    if (testsupport::OnWindows) {
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                        [&](const testsupport::Refusal& c) { return c.args.size() > 1 && c.args[1] == folder; }),
+            cases.end());
     }
+    testsupport::ExpectRefusals(Hanfont, cases);
     EXPECT_FALSE(testsupport::Exists(unwritable));
     EXPECT_FALSE(testsupport::Exists(dir.Path("x.otb")));
     EXPECT_FALSE(testsupport::Exists(dir.Path("x.bdf")));
@@ -713,7 +658,7 @@ TEST_F(HanfontTest, PictureTooLargeIsRefusedBeforeTheOutputIsTouched)
     // in rows of more than 8 MiB.
     const auto outcome = RunProgram(Hanfont, {"text", full, "--scale", "64", "-o", png, std::string(70000, 'A')});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels)\n");
+    EXPECT_EQ(outcome.err, "hanfont: picture of 71680000x1024 pixels is too wide (at most 67108864 pixels): " + png + "\n");
     EXPECT_EQ(ReadFile(png), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 2) << "a file was left behind";
 }
@@ -796,8 +741,8 @@ TEST_F(HanfontTest, OptionsFollowTheWordsEvenWithPosixlyCorrect)
         png_image image {};
         image.version = PNG_IMAGE_VERSION;
         ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << label << ": " << image.message;
-        EXPECT_EQ(image.width, 1U + 28 * 17) << label;
-        EXPECT_EQ(image.height, 1U + 16 * 17) << label;
+        EXPECT_EQ(image.width, 8U + 1 + 28 * 17) << label;
+        EXPECT_EQ(image.height, 3U * 17 + 16 * 17) << label;
         png_image_free(&image);
     }
 }

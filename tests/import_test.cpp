@@ -9,20 +9,10 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 const std::string Magick = "/usr/bin/convert";
 
 struct Size {
@@ -44,12 +34,16 @@ std::pair<int, int> RowAndSlot(int cell)
     return {12 + (cell - 248) / 28, (cell - 248) % 28};
 }
 
-// Top-left image pixel of the square of cell pixel (x, y) in a sheet: a
-// 1-pixel grid line before every slot.
+// Top-left image pixel of the square of cell pixel (x, y) in a labelled
+// sheet: a margin of 8 glyph pixels for the row names on the left, above each
+// group of sets (initial, vowel, final) a band a cell high with its jamo and
+// a grid line under it, and a 1-pixel grid line before every slot and row.
 std::pair<int, int> SquareAt(const Size& size, int scale, int cell, int x, int y)
 {
     const auto [row, slot] = RowAndSlot(cell);
-    return {1 + slot * (size.width * scale + 1) + x * scale, 1 + row * (size.height * scale + 1) + y * scale};
+    const int groups = row < 8 ? 1 : row < 12 ? 2 : 3;
+    return {8 * scale + 1 + slot * (size.width * scale + 1) + x * scale,
+        groups * (size.height * scale + 1) + row * (size.height * scale + 1) + y * scale};
 }
 
 // Byte and bit of cell pixel (x, y) in a full-size or reduced font file.
@@ -65,16 +59,9 @@ std::pair<std::size_t, int> BitOf(const Size& size, int cell, int x, int y)
 class ImportTest : public ::testing::Test {
 protected:
     ScratchDir dir;
-    std::string full = dir.Path("unifont16.fnt");
+    std::string full = testsupport::SampleAt(dir, 16, 16);
 
-    void SetUp() override { ASSERT_EQ(RunProgram(Glyrelay, {Sample, full}).status, 0); }
-
-    std::string Reduced(const Size& size)
-    {
-        const std::string path = dir.Path("unifont" + size.Name() + ".fnt");
-        EXPECT_EQ(RunProgram(Pixpare, {full, path, std::to_string(size.width), std::to_string(size.height)}).status, 0);
-        return path;
-    }
+    std::string Reduced(const Size& size) { return testsupport::SampleAt(dir, size.width, size.height); }
 
     std::string Sheet(const std::string& font, const Size& size, int scale)
     {
@@ -113,10 +100,9 @@ TEST_F(ImportTest, SheetThenImportGivesTheFontBack)
         // The sample's header, padding and fill cells are what the writer
         // writes: the header text and zero bytes.
         {"IYAGI", Sample, {16, 16}, {"--to", "iyagi"}, ReadFile(Sample)},
-        {"10x12", Reduced({10, 12}), {10, 12}, {"--size", "10x12"}, ReadFile(dir.Path("unifont10x12.fnt"))},
-        {"8x14", Reduced({8, 14}), {8, 14}, {"--size", "8x14", "--to", "reduced"},
-            ReadFile(dir.Path("unifont8x14.fnt"))},
-        {"3x5", Reduced({3, 5}), {3, 5}, {"-s", "3x5"}, ReadFile(dir.Path("unifont3x5.fnt"))},
+        {"10x12", Reduced({10, 12}), {10, 12}, {"--size", "10x12"}, ReadFile(Reduced({10, 12}))},
+        {"8x14", Reduced({8, 14}), {8, 14}, {"--size", "8x14", "--to", "reduced"}, ReadFile(Reduced({8, 14}))},
+        {"3x5", Reduced({3, 5}), {3, 5}, {"-s", "3x5"}, ReadFile(Reduced({3, 5}))},
     };
     for (const auto& c : cases) {
         for (int scale : {1, 4, 7}) {
@@ -142,7 +128,7 @@ TEST_F(ImportTest, ImportReadsWhatImageMagickWrites)
     }
     const Size size {10, 12};
     const std::string sheet = Sheet(Reduced(size), size, 2);
-    const Bytes expected = ReadFile(dir.Path("unifont10x12.fnt"));
+    const Bytes expected = ReadFile(Reduced({10, 12}));
     struct Case {
         std::string label;
         std::vector<std::string> options;
@@ -275,8 +261,8 @@ TEST_F(ImportTest, Refusals)
 {
     const Size reducedSize {10, 12};
     const std::string reduced = Reduced(reducedSize);
-    // 1 + 28 x (10 x 4 + 1) by 1 + 16 x (12 x 4 + 1) pixels; 5x6 cells at
-    // scale 8 make the same.
+    // 8 x 4 + 1 + 28 x (10 x 4 + 1) by 3 x (12 x 4 + 1) + 16 x (12 x 4 + 1)
+    // pixels.
     const std::string reducedSheet = Sheet(reduced, reducedSize, 4);
     const std::string text = dir.Path("text.png");
     ASSERT_EQ(RunProgram(Hanfont, {"text", full, "-o", text, "가"}).status, 0);
@@ -289,8 +275,9 @@ TEST_F(ImportTest, Refusals)
     // Windows programs cannot run the Linux ImageMagick.
     const bool magick = !testsupport::OnWindows && Exists(Magick);
     if (magick) {
-        // The square's top-left is (1 + 65 + 3 x 4, 1 + 9 x 65 + 5 x 4).
-        ASSERT_EQ(RunProgram(Magick, {fullSheet, "-fill", "black", "-draw", "point 80,607", smudged}).status, 0);
+        // The square's top-left is (32 + 1 + 65 + 3 x 4, 2 x 65 + 9 x 65 + 5 x 4).
+        ASSERT_EQ(SquareAt({16, 16}, 4, 183, 3, 5), std::make_pair(110, 735));
+        ASSERT_EQ(RunProgram(Magick, {fullSheet, "-fill", "black", "-draw", "point 112,736", smudged}).status, 0);
     }
     const std::string cut = dir.Path("cut.png");
     Bytes cutBytes = ReadFile(fullSheet);
@@ -298,34 +285,32 @@ TEST_F(ImportTest, Refusals)
     WriteFile(cut, cutBytes);
     const std::string missing = dir.Path("missing.png");
 
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    std::vector<Case> cases = {
+    // The output every case names.
+    const std::string out = dir.Path("out.fnt");
+    std::vector<testsupport::Refusal> cases = {
         {{"import", full}, "hanfont: not a PNG image: " + full + "\n"},
         {{"import", missing}, "hanfont: No such file or directory: " + missing + "\n"},
         {{"import", reducedSheet},
-            "hanfont: a 1149x785 image is no sheet of 16x16 cells at any scale from 1 to 64 (--size 5x6 or 10x12 "
-            "would fit): "
+            "hanfont: a 1181x931 image is no sheet of 16x16 cells at any scale from 1 to 64 (--size 10x12 would "
+            "fit): "
                 + reducedSheet + "\n"},
         {{"import", reducedSheet, "--size", "10x11"},
-            "hanfont: a 1149x785 image is no sheet of 10x11 cells at any scale from 1 to 64 (--size 5x6 or 10x12 "
-            "would fit): "
+            "hanfont: a 1181x931 image is no sheet of 10x11 cells at any scale from 1 to 64 (--size 10x12 would "
+            "fit): "
                 + reducedSheet + "\n"},
         {{"import", text},
             "hanfont: a 64x64 image is no sheet of 16x16 cells at any scale from 1 to 64: " + text + "\n"},
         {{"import", reducedSheet, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("import")},
+            "hanfont: an IYAGI font is 16x16, not 10x12: " + out + "\n"},
         {{"import", reducedSheet, "--size", "10x12", "--to", "full"},
-            "hanfont: a full-size font is 16x16, not 10x12\n" + TryHelp("import")},
+            "hanfont: a full-size font is 16x16, not 10x12: " + out + "\n"},
         {{"import", fullSheet, "--scale", "4"}, "hanfont: import takes no --scale\n" + TryHelp("import")},
         {{"import", fullSheet, "--to", "bdf"},
             "hanfont: unknown format 'bdf' (full, iyagi or reduced)\n" + TryHelp("import")},
         {{"convert", full, "--to", "reduced"},
             "hanfont: convert keeps the cell size; hanfont reduce makes reduced fonts\n" + TryHelp("convert")},
         {{"convert", reduced, "--size", "10x12", "--to", "iyagi"},
-            "hanfont: an IYAGI font is 16x16, not 10x12\n" + TryHelp("convert")},
+            "hanfont: an IYAGI font is 16x16, not 10x12: " + out + "\n"},
         {{"convert", full}, "hanfont: convert needs --to full|iyagi|reduced\n" + TryHelp("convert")},
         {{"convert", reduced, "--to", "full"},
             "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 to 16x12 would fit): "
@@ -334,23 +319,16 @@ TEST_F(ImportTest, Refusals)
     };
     if (magick) {
         cases.push_back({{"import", smudged},
-            "hanfont: cell 183 pixel (3, 5) mixes ink and background in its 4x4 square at (78, 606): " + smudged
+            "hanfont: cell 183 pixel (3, 5) mixes ink and background in its 4x4 square at (110, 735): " + smudged
                 + "\n"});
     }
     // Every refused run leaves the old output as it was.
-    const std::string out = dir.Path("out.fnt");
     const Bytes old = {'o', 'l', 'd'};
     WriteFile(out, old);
-    for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-o", out});
-        const auto outcome = RunProgram(Hanfont, args);
-        const std::string label = c.args[0] + " " + c.args[1];
-        EXPECT_EQ(outcome.status, 1) << label;
-        EXPECT_EQ(outcome.err, c.err) << label;
-        EXPECT_EQ(outcome.out, "") << label;
-        EXPECT_EQ(ReadFile(out), old) << label;
+    for (testsupport::Refusal& c : cases) {
+        c.args.insert(c.args.end(), {"-o", out});
     }
+    testsupport::ExpectRefusals(Hanfont, cases, [&](const testsupport::Refusal&) { EXPECT_EQ(ReadFile(out), old); });
     // A PNG cut short: libpng's reason, in hanfont's form.
     const auto outcome = RunProgram(Hanfont, {"import", cut, "-o", out});
     EXPECT_EQ(outcome.status, 1);

@@ -28,10 +28,7 @@
 #include "support.hpp"
 
 using outfile::OutputFile;
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 

@@ -12,11 +12,7 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
@@ -58,7 +54,7 @@ struct Writer {
 Writer Hanfont(const std::string& name, const std::string& what, const std::vector<std::string>& command,
     const std::vector<std::string>& options)
 {
-    return {"hanfont " + name, HANFONT_PATH, Pattern(FontBytes, 1),
+    return {"hanfont " + name, testsupport::Hanfont, Pattern(FontBytes, 1),
         [command, options](const std::string& input, const std::string& output) {
             std::vector<std::string> args = command;
             args.push_back(input);
@@ -82,14 +78,14 @@ Writer Hanfont(const std::string& name, const std::string& what, const std::vect
 }
 
 const std::vector<Writer> Writers = {
-    {"pixpare", PIXPARE_PATH, Pattern(FontBytes, 1),
+    {"pixpare", testsupport::Pixpare, Pattern(FontBytes, 1),
         [](const std::string& input, const std::string& output) {
             return std::vector<std::string> {input, output, "10", "12"};
         },
         [](const std::string&, const std::string& output, Fault) {
             return "WORKING......\nERROR: [" + output + "] write fail \n";
         }},
-    {"glyrelay", GLYRELAY_PATH, IyagiFont(),
+    {"glyrelay", testsupport::Glyrelay, IyagiFont(),
         [](const std::string& input, const std::string& output) {
             return std::vector<std::string> {input, output};
         },

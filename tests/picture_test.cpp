@@ -64,6 +64,7 @@ TEST(PictureTest, PngSizesAreCheckedAtTheirBounds)
             EXPECT_EQ(c.message, "") << c.width << "x" << c.height;
         } catch (const hangul::Failure& failure) {
             EXPECT_EQ(failure.what(), c.message) << c.width << "x" << c.height;
+            EXPECT_EQ(failure.File(), "out.png") << c.width << "x" << c.height;
         }
     }
     // Two bands of 2^30 rows: one row more than PNG allows.
@@ -77,7 +78,7 @@ TEST(PictureTest, PngSizesAreCheckedAtTheirBounds)
     } catch (const hangul::Failure& failure) {
         EXPECT_STREQ(
             failure.what(), "picture of 1x2147483648 pixels is too large for PNG (at most 2147483647 pixels a side)");
-        EXPECT_EQ(failure.File(), "");
+        EXPECT_EQ(failure.File(), "out.png");
     }
 }
 

@@ -11,21 +11,13 @@
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ConsoleText;
-using testsupport::Exists;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
 constexpr int Cells = 360;
 constexpr int CellBytes = 32;
 constexpr int FontBytes = Cells * CellBytes;
-
-const std::string Pixpare = PIXPARE_PATH;
 
 const std::string Usage = "\nwarning - only 16*16 bitmap font \n"
                           "\nUse : pixpare [FONT FILE] [SAVE FILE NAME] [WIDTH] [HEIGHT]\n"

@@ -22,10 +22,7 @@ TEST(PixpareKeyWait, NeedsAPseudoTerminal)
 
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
 
@@ -94,7 +91,7 @@ public:
         if (pid == 0) {
             close(commands[1]);
             std::vector<char*> argv;
-            static std::string program = PIXPARE_PATH;
+            static std::string program = testsupport::Pixpare;
             argv.push_back(program.data());
             for (const auto& arg : args) {
                 argv.push_back(const_cast<char*>(arg.c_str()));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hanfont/load.hpp"
+#include "hanfont/export.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/terminal.hpp"
 

@@ -16,19 +16,9 @@
 #include "support.hpp"
 #include "support_png.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
-using testsupport::TryHelp;
-using testsupport::WriteFile;
+using namespace testsupport;
 
 namespace {
-
-const std::string Hanfont = HANFONT_PATH;
-const std::string Glyrelay = GLYRELAY_PATH;
-const std::string Pixpare = PIXPARE_PATH;
-const std::string Sample = SAMPLE_FONT;
 
 std::string Name(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -385,55 +375,41 @@ TEST_F(ReduceTest, Refusals)
     const std::string wrongLength = "hanfont: length 8640 does not fit a 16x16 font (11520 bytes expected; --size 9x12 "
                                     "to 16x12 would fit): "
         + reduced;
-    struct Case {
-        std::vector<std::string> args;
-        std::string err; // its first line
-        bool usage; // followed by the line that points to the help
+    // The error line, and for a command line that makes no sense the pointer
+    // to the command's help.
+    const auto refused = [](const std::string& err, const std::string& helpOf) {
+        return err + "\n" + (helpOf.empty() ? "" : TryHelp(helpOf));
     };
-    const std::vector<Case> cases = {
-        {{"reduce", sample, "17x4", "-o", old}, "hanfont: invalid size '17x4' (WxH, each from 1 to 16)", true},
-        {{"reduce", sample, "0x4", "-o", old}, "hanfont: invalid size '0x4' (WxH, each from 1 to 16)", true},
-        {{"reduce", sample, "12", "-o", old}, "hanfont: invalid size '12' (WxH, each from 1 to 16)", true},
-        {{"reduce", sample, "-o", old}, "hanfont: no size given", true},
-        {{"reduce", sample, "12x12"}, "hanfont: reduce needs -o OUT", true},
+    const std::vector<testsupport::Refusal> cases = {
+        {{"reduce", sample, "17x4", "-o", old},
+            refused("hanfont: invalid size '17x4' (WxH, each from 1 to 16)", "reduce")},
+        {{"reduce", sample, "0x4", "-o", old},
+            refused("hanfont: invalid size '0x4' (WxH, each from 1 to 16)", "reduce")},
+        {{"reduce", sample, "12", "-o", old}, refused("hanfont: invalid size '12' (WxH, each from 1 to 16)", "reduce")},
+        {{"reduce", sample, "-o", old}, refused("hanfont: no size given", "reduce")},
+        {{"reduce", sample, "12x12"}, refused("hanfont: reduce needs -o OUT", "reduce")},
         {{"reduce", sample, "12x12", "-o", old, "--method", "average"},
-            "hanfont: invalid method 'average' (merge or decimate)", true},
-        {{"reduce", reduced, "12x12", "-o", old, "--size", "10x12"}, "hanfont: reduce takes no --size", true},
-        {{"reduce", reduced, "12x12", "-o", old}, wrongLength, false},
+            refused("hanfont: invalid method 'average' (merge or decimate)", "reduce")},
+        {{"reduce", reduced, "12x12", "-o", old, "--size", "10x12"},
+            refused("hanfont: reduce takes no --size", "reduce")},
+        {{"reduce", reduced, "12x12", "-o", old}, refused(wrongLength, "")},
         {{"reduce", sample, "12x12", "-o", missingFolder},
-            "hanfont: cannot create reduced font (No such file or directory): " + missingFolder, false},
+            refused("hanfont: cannot create reduced font (No such file or directory): " + missingFolder, "")},
         {{"reduce", sample, "12x12", "-o", "/dev/full", "--method", "decimate"},
-            "hanfont: cannot write reduced font (No space left on device): /dev/full", false},
-        {{"sizes", sample, "12x12", "9x17"}, "hanfont: invalid size '9x17' (WxH, each from 1 to 16)", true},
-        {{"sizes", sample, "--text", "가"}, "hanfont: --text needs -o OUT.png", true},
-        {{"sheet", sample, "--report"}, "hanfont: sheet takes no --report", true},
-        {{"sheet", sample, "--method", "merge"}, "hanfont: sheet takes no --method", true},
-        {{"sizes", sample, "--report"}, "hanfont: sizes takes no --report", true},
-        {{"sizes", reduced}, wrongLength, false},
-        {{"sizes", sample, "4x4", "-o", oldPng, "--text", "\xff"}, "hanfont: text is not valid UTF-8", false},
+            refused("hanfont: cannot write reduced font (No space left on device): /dev/full", "")},
+        {{"sizes", sample, "12x12", "9x17"}, refused("hanfont: invalid size '9x17' (WxH, each from 1 to 16)", "sizes")},
+        {{"sizes", sample, "--text", "가"}, refused("hanfont: --text needs -o OUT.png", "sizes")},
+        {{"sheet", sample, "--report"}, refused("hanfont: sheet takes no --report", "sheet")},
+        {{"sheet", sample, "--method", "merge"}, refused("hanfont: sheet takes no --method", "sheet")},
+        {{"sizes", sample, "--report"}, refused("hanfont: sizes takes no --report", "sizes")},
+        {{"sizes", reduced}, refused(wrongLength, "")},
+        {{"sizes", sample, "4x4", "-o", oldPng, "--text", "\xff"}, refused("hanfont: text is not valid UTF-8", "")},
         {{"sizes", sample, "4x4", "-o", missingFolderPng},
-            "hanfont: cannot create PNG (No such file or directory): " + missingFolderPng, false},
+            refused("hanfont: cannot create PNG (No such file or directory): " + missingFolderPng, "")},
     };
-    for (const auto& c : cases) {
-        // Windows has no /dev/full, and its command lines are UTF-16: bytes that
-        // are not UTF-8 cannot reach the program.
-        const auto unreachable = [](const std::string& arg) { return arg == "/dev/full" || arg == "\xff"; };
-        if (testsupport::OnWindows && std::any_of(c.args.begin(), c.args.end(), unreachable)) {
-            continue;
-        }
-        WriteFile(old, oldBytes);
-        const auto outcome = RunProgram(Hanfont, c.args);
-        std::string label;
-        for (const std::string& arg : c.args) {
-            label += arg + " ";
-        }
-        EXPECT_EQ(outcome.status, 1) << label;
-        const auto lineEnd = outcome.err.find('\n');
-        EXPECT_EQ(outcome.err.substr(0, lineEnd), c.err) << label;
-        EXPECT_EQ(outcome.err.substr(lineEnd + 1) == TryHelp(c.args[0]), c.usage) << label;
-        EXPECT_EQ(outcome.out, "") << label;
-        EXPECT_EQ(ReadFile(old), oldBytes) << label;
-    }
+    WriteFile(old, oldBytes);
+    testsupport::ExpectRefusals(
+        Hanfont, cases, [&](const testsupport::Refusal&) { EXPECT_EQ(ReadFile(old), oldBytes); });
     EXPECT_FALSE(testsupport::Exists(missingFolder));
 }
 

@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "hangul/layout.hpp"
+#include "hangul/weights.hpp"
 #include "support.hpp"
 
-using testsupport::Bytes;
-using testsupport::ReadFile;
-using testsupport::RunProgram;
-using testsupport::ScratchDir;
+using namespace testsupport;
 
 namespace {
 
 const std::string UnifontHex = UNIFONT_HEX;
-const std::string Sample = SAMPLE_FONT;
 
 using Rows = std::array<std::uint16_t, 16>;
 
@@ -68,13 +65,14 @@ protected:
 TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
 {
     const std::string regenerated = dir.Path("unifont16.iyg");
-    const auto run = RunProgram(HANFONT_PATH, {"derive", UnifontHex, "-o", regenerated, "--to", "iyagi", "--report"});
+    const auto run
+        = RunProgram(testsupport::Hanfont, {"derive", UnifontHex, "-o", regenerated, "--to", "iyagi", "--report"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(regenerated), ReadFile(Sample));
 
     // The figures, measured on the committed file as the converter reads it.
     const std::string full = dir.Path("unifont16.fnt");
-    ASSERT_EQ(RunProgram(GLYRELAY_PATH, {Sample, full}).status, 0);
+    ASSERT_EQ(RunProgram(testsupport::Glyrelay, {Sample, full}).status, 0);
     const Bytes font = ReadFile(full);
     ASSERT_EQ(font.size(), hangul::FontBytes);
     auto row = [&](int cell, std::size_t r) {
@@ -83,23 +81,36 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
     };
 
     const auto unifont = UnifontSyllables();
+    const std::vector<bool> common = hangul::KsX1001Syllables();
     long exact = 0;
     long differing = 0;
     long ink = 0;
+    long commonExact = 0;
+    long commonDiffering = 0;
+    long commonInk = 0;
     for (int i = 0; i < hangul::SyllableCount; ++i) {
         const auto cells = hangul::CellsOf(*hangul::Decompose(hangul::FirstSyllable + static_cast<char32_t>(i)));
         bool same = true;
+        long wrong = 0;
+        long wanted = 0;
         for (std::size_t r = 0; r < 16; ++r) {
             std::uint16_t composed = row(cells.initial, r) | row(cells.vowel, r);
             if (cells.final >= 0) {
                 composed |= row(cells.final, r);
             }
-            const std::uint16_t wanted = unifont[static_cast<std::size_t>(i)][r];
-            differing += Bits(static_cast<std::uint16_t>(composed ^ wanted));
-            ink += Bits(wanted);
-            same = same && composed == wanted;
+            const std::uint16_t source = unifont[static_cast<std::size_t>(i)][r];
+            wrong += Bits(static_cast<std::uint16_t>(composed ^ source));
+            wanted += Bits(source);
+            same = same && composed == source;
         }
         exact += same ? 1 : 0;
+        differing += wrong;
+        ink += wanted;
+        if (common[static_cast<std::size_t>(i)]) {
+            commonExact += same ? 1 : 0;
+            commonDiffering += wrong;
+            commonInk += wanted;
+        }
     }
     EXPECT_GE(exact * 100, 70L * hangul::SyllableCount);
     EXPECT_LE(differing * 1000, 65 * ink);
@@ -112,13 +123,21 @@ TEST_F(SampleTest, RegeneratesByteForByteAndComposesUnifontBack)
             cellInk += Bits(row(c, r));
         }
     }
-    char expected[400];
+    // KS X 1001 syllables weigh 3, the others 1.
+    const long weightedWrong = differing + 2 * commonDiffering;
+    const long weightedInk = ink + 2 * commonInk;
+    char expected[800];
     std::snprintf(expected, sizeof expected,
         "cell size: 16x16\nsyllables present: 11172 of 11172\nexact: %ld (%.1f%%)\n"
-        "ink pixels wrong: %ld of %ld (%.2f%%)\ncells filled from another set: 0\n"
+        "ink pixels wrong: %ld of %ld (%.2f%%)\nKS X 1001 syllables present: 2350 of 2350\n"
+        "KS X 1001 exact: %ld (%.1f%%)\nKS X 1001 ink pixels wrong: %ld of %ld (%.2f%%)\n"
+        "weighted ink pixels wrong: %ld of %ld (%.2f%%)\ncells filled from another set: 0\n"
         "foreign pixels: 0 of %ld cell ink pixels (0.00%%)\n",
         exact, 100.0 * static_cast<double>(exact) / hangul::SyllableCount, differing, ink,
-        100.0 * static_cast<double>(differing) / static_cast<double>(ink), cellInk);
+        100.0 * static_cast<double>(differing) / static_cast<double>(ink), commonExact,
+        100.0 * static_cast<double>(commonExact) / 2350, commonDiffering, commonInk,
+        100.0 * static_cast<double>(commonDiffering) / static_cast<double>(commonInk), weightedWrong, weightedInk,
+        100.0 * static_cast<double>(weightedWrong) / static_cast<double>(weightedInk), cellInk);
     EXPECT_EQ(run.out, expected);
 }
 
@@ -132,7 +151,7 @@ TEST_F(SampleTest, AsciiCompanionIsUnifontsLinesForSpaceToTilde)
             wanted += line + "\n";
         }
     }
-    const Bytes companion = ReadFile(SAMPLE_ASCII);
+    const Bytes companion = ReadFile(testsupport::SampleAscii);
     EXPECT_EQ(std::count(wanted.begin(), wanted.end(), '\n'), 95);
     EXPECT_EQ(std::string(companion.begin(), companion.end()), wanted);
 }

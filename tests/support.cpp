@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "support.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "hangul/layout.hpp"
 
 // Running programs and making the scratch folder: Windows has its own
 // versions in support_windows.cpp.
@@ -141,5 +146,79 @@ void WriteFile(const std::string& path, const Bytes& data)
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string SampleAt(const ScratchDir& dir, int width, int height)
+{
+    const auto name
+        = [&dir](int w, int h) { return dir.Path("sample" + std::to_string(w) + "x" + std::to_string(h) + ".fnt"); };
+    const std::string full = name(16, 16);
+    if (!Exists(full) && RunProgram(Glyrelay, {Sample, full}).status != 0) {
+        throw std::runtime_error("glyrelay cannot convert the sample");
+    }
+    const std::string reduced = name(width, height);
+    if (!Exists(reduced)
+        && RunProgram(Pixpare, {full, reduced, std::to_string(width), std::to_string(height)}).status != 0) {
+        throw std::runtime_error("pixpare cannot reduce the sample to " + reduced);
+    }
+    return reduced;
+}
+
+Cells ReadCells(const std::string& path, int width, int height)
+{
+    constexpr int CellCount = 360;
+    const Bytes data = ReadFile(path);
+    const std::size_t rowBytes = width > 8 ? 2 : 1;
+    if (data.size() != CellCount * rowBytes * static_cast<std::size_t>(height)) {
+        throw std::runtime_error(
+            path + " is no font of " + std::to_string(width) + "x" + std::to_string(height) + " cells");
+    }
+    Cells font {width, height, {}};
+    std::size_t at = 0;
+    for (int c = 0; c < CellCount; ++c) {
+        std::vector<std::uint16_t> rows;
+        for (int r = 0; r < height; ++r, at += rowBytes) {
+            rows.push_back(static_cast<std::uint16_t>(data[at] << 8 | (rowBytes == 2 ? data[at + 1] : 0)));
+        }
+        font.cells.push_back(rows);
+    }
+    return font;
+}
+
+std::vector<std::uint16_t> Compose(const Cells& font, char32_t syllable)
+{
+    const auto cells = hangul::CellsOf(*hangul::Decompose(syllable));
+    std::vector<std::uint16_t> rows(static_cast<std::size_t>(font.height), 0);
+    for (int cell : {cells.initial, cells.vowel, cells.final}) {
+        for (std::size_t r = 0; cell >= 0 && r < rows.size(); ++r) {
+            rows[r] |= font.cells[static_cast<std::size_t>(cell)][r];
+        }
+    }
+    return rows;
+}
+
+void ExpectRefusals(
+    const std::string& program, const std::vector<Refusal>& cases, const std::function<void(const Refusal&)>& check)
+{
+    const auto unreachable = [](const std::string& arg) {
+        return arg == "/dev/full" || std::any_of(arg.begin(), arg.end(), [](char ch) { return ch == '\xff'; });
+    };
+    for (const Refusal& c : cases) {
+        if (OnWindows && std::any_of(c.args.begin(), c.args.end(), unreachable)) {
+            continue;
+        }
+        std::string label;
+        for (const std::string& arg : c.args) {
+            label += (label.empty() ? "" : " ") + arg;
+        }
+        SCOPED_TRACE(label.empty() ? "no arguments" : label);
+        const Outcome outcome = RunProgram(program, c.args);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "");
+        if (check) {
+            check(c);
+        }
+    }
+}
 
 } // namespace testsupport

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Helpers for the end-to-end tests: running a built program, and files in a
-// scratch folder of the test's own.
+// What the tests share: the programs under test and the sample, running a
+// built program, files in a scratch folder of the test's own, the sample at
+// any cell size, a font file's cells, and the runner of refusal tables.
 #ifndef TESTS_SUPPORT_HPP
 #define TESTS_SUPPORT_HPP
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The programs and the sample files, where the build has them.
+inline const std::string Hanfont = HANFONT_PATH;
+inline const std::string Glyrelay = GLYRELAY_PATH;
+inline const std::string Pixpare = PIXPARE_PATH;
+inline const std::string Sample = SAMPLE_FONT; // the IYAGI sample font
+inline const std::string SampleAscii = SAMPLE_ASCII; // its Latin companion, a .hex font
 
 struct Outcome {
     int status = -1; // exit status, or -1 when the program did not exit normally
@@ -36,6 +45,36 @@ public:
 private:
     std::filesystem::path root;
 };
+
+// The sample as a full-size font in dir (made by glyrelay) or reduced to
+// width x height (by pixpare from that), made once for each size.
+std::string SampleAt(const ScratchDir& dir, int width, int height);
+
+// A full-size or reduced font file's cells as they are stored: for each of
+// the 360 cells, height rows, column 0 at bit 15.
+struct Cells {
+    int width;
+    int height;
+    std::vector<std::vector<std::uint16_t>> cells;
+};
+Cells ReadCells(const std::string& path, int width, int height);
+
+// The syllable's glyph composed from the cells by the layout's rules: the
+// OR of its jamo's cells.
+std::vector<std::uint16_t> Compose(const Cells& font, char32_t syllable);
+
+// A command line that is refused, and all it prints on standard error.
+struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+// Runs program with each case's arguments and expects exit status 1, the
+// case's err and nothing on standard output, then check, if given. Cases
+// Windows cannot run are skipped there: /dev/full, and bytes that are not
+// UTF-8, which a UTF-16 command line cannot carry.
+void ExpectRefusals(const std::string& program, const std::vector<Refusal>& cases,
+    const std::function<void(const Refusal&)>& check = nullptr);
 
 #ifdef _WIN32
 constexpr bool OnWindows = true;

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// Simulated annealing per pixel position. Flipping a cell's pixel changes
+// only the syllables that use the cell, so a move costs one pass over its
+// users; the temperature falls geometrically over the sweeps, and the best
+// state at the end of a sweep is kept and then settled greedily (a pixel
+// that wrongs no one when taken out is taken out).
+#include "hangul/pixelsearch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace hangul {
+
+namespace {
+
+constexpr int Sweeps = 8;
+// In units of the mean syllable weight: moves that cost a few syllables
+// are taken often at first and almost never at the end (2 x 0.57^7, 0.04).
+constexpr double FirstTemperature = 2.0;
+constexpr double Cooling = 0.57;
+constexpr unsigned MostThreads = 8;
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t state_;
+};
+
+unsigned ThreadCount()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1U, std::min(MostThreads, static_cast<unsigned>(CPU_COUNT(&set))));
+    }
+#endif
+    return std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
+}
+
+// e^-x for x >= 0 by additions, multiplications and divisions alone, which
+// every IEEE machine rounds alike (the C library's exp differs by system
+// in the last bit, which would change the search's path): the Taylor series
+// of e^-(x / 1024), squared ten times.
+double ExpOfNegative(double x)
+{
+    constexpr double Beyond = 40.0; // e^-40 is below any Unit() but 0
+    constexpr int Halvings = 10;
+    if (x >= Beyond) {
+        return 0.0;
+    }
+    const double y = x / (1 << Halvings);
+    double e = 1.0 - y * (1.0 - y / 2.0 * (1.0 - y / 3.0 * (1.0 - y / 4.0)));
+    for (int i = 0; i < Halvings; ++i) {
+        e *= e;
+    }
+    return e;
+}
+
+bool Has(const PixelWords& glyph, int bit) { return (glyph[bit / WordBits] >> (bit % WordBits) & 1U) != 0; }
+
+class Position {
+public:
+    Position(const std::vector<SourceSyllable>& syllables, const std::vector<std::vector<int>>& users)
+        : syllables_(syllables)
+        , users_(users)
+        , ink_(CellCount)
+        , count_(syllables.size())
+        , target_(syllables.size())
+        , weight_(syllables.size())
+    {
+        for (std::size_t s = 0; s < syllables.size(); ++s) {
+            weight_[s] = syllables[s].weight;
+        }
+    }
+
+    // Searches the cells' pixel bit; returns the cells that have it.
+    std::vector<char> Run(int bit, const std::vector<PixelWords>& forbidden, const std::vector<PixelWords>& cells,
+        double meanWeight)
+    {
+        for (std::size_t s = 0; s < syllables_.size(); ++s) {
+            target_[s] = Has(syllables_[s].target, bit) ? 1 : 0;
+        }
+        std::vector<int> free;
+        for (int c = 0; c < CellCount; ++c) {
+            ink_[c] = Has(cells[c], bit) ? 1 : 0;
+            bool wanted = false;
+            for (int user : users_[c]) {
+                wanted = wanted || target_[user] != 0;
+            }
+            if (wanted && !Has(forbidden[c], bit)) {
+                free.push_back(c);
+            }
+        }
+        if (free.empty()) {
+            return ink_;
+        }
+        for (std::size_t s = 0; s < syllables_.size(); ++s) {
+            int count = 0;
+            for (int cell : syllables_[s].cells) {
+                count += cell >= 0 ? ink_[cell] : 0;
+            }
+            count_[s] = static_cast<unsigned char>(count);
+        }
+        // A position every syllable has right needs no search.
+        bool right = true;
+        for (std::size_t s = 0; s < syllables_.size() && right; ++s) {
+            right = (count_[s] > 0) == (target_[s] != 0);
+        }
+        if (right) {
+            return ink_;
+        }
+        std::vector<char> best = ink_;
+        long long cost = 0;
+        long long bestCost = 0;
+        Random random(0x6A09E667F3BCC908ULL ^ static_cast<std::uint64_t>(bit));
+        double temperature = meanWeight * FirstTemperature;
+        for (int sweep = 0; sweep < Sweeps; ++sweep, temperature *= Cooling) {
+            for (std::size_t i = free.size(); i > 1; --i) {
+                std::swap(free[i - 1], free[random.Next() % i]);
+            }
+            for (int c : free) {
+                const long long delta = Delta(c);
+                if (delta <= 0 || random.Unit() < ExpOfNegative(static_cast<double>(delta) / temperature)) {
+                    Flip(c);
+                    cost += delta;
+                }
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = ink_;
+            }
+        }
+        // From the best state: every move that lowers the count, and every
+        // pixel whose removal changes nothing, until none is left.
+        for (int c = 0; c < CellCount; ++c) {
+            if (ink_[c] != best[c]) {
+                Flip(c);
+            }
+        }
+        std::sort(free.begin(), free.end());
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int c : free) {
+                const long long delta = Delta(c);
+                if (delta < 0 || (delta == 0 && ink_[c] != 0)) {
+                    Flip(c);
+                    changed = true;
+                }
+            }
+        }
+        return ink_;
+    }
+
+private:
+    // The change of the weighted count when cell c's pixel flips.
+    long long Delta(int c) const
+    {
+        long long delta = 0;
+        const bool adding = ink_[c] == 0;
+        for (int user : users_[c]) {
+            const long long weight = weight_[user];
+            if (adding && count_[user] == 0) {
+                delta += target_[user] != 0 ? -weight : weight;
+            } else if (!adding && count_[user] == 1) {
+                delta += target_[user] != 0 ? weight : -weight;
+            }
+        }
+        return delta;
+    }
+
+    void Flip(int c)
+    {
+        const bool adding = ink_[c] == 0;
+        ink_[c] = adding ? 1 : 0;
+        for (int user : users_[c]) {
+            count_[user] = static_cast<unsigned char>(count_[user] + (adding ? 1 : -1));
+        }
+    }
+
+    const std::vector<SourceSyllable>& syllables_;
+    const std::vector<std::vector<int>>& users_;
+    std::vector<char> ink_; // per cell, at this position
+    std::vector<unsigned char> count_; // per syllable, how many of its cells have ink here
+    std::vector<char> target_; // per syllable, its ink here
+    std::vector<std::uint32_t> weight_; // per syllable
+};
+
+} // namespace
+
+void SearchPixels(const std::vector<SourceSyllable>& syllables, const std::vector<std::vector<int>>& users,
+    const std::vector<PixelWords>& forbidden, std::vector<PixelWords>& cells)
+{
+    long long totalWeight = 0;
+    for (const SourceSyllable& syllable : syllables) {
+        totalWeight += syllable.weight;
+    }
+    if (totalWeight == 0) {
+        return;
+    }
+    const double meanWeight = static_cast<double>(totalWeight) / static_cast<double>(syllables.size());
+    std::vector<std::vector<char>> found(Pixels);
+    std::atomic<int> next {0};
+    const auto work = [&] {
+        Position position(syllables, users);
+        for (int bit = next++; bit < Pixels; bit = next++) {
+            found[static_cast<std::size_t>(bit)] = position.Run(bit, forbidden, cells, meanWeight);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < ThreadCount(); ++t) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int c = 0; c < CellCount; ++c) {
+        PixelWords glyph {};
+        for (int bit = 0; bit < Pixels; ++bit) {
+            if (found[static_cast<std::size_t>(bit)][static_cast<std::size_t>(c)] != 0) {
+                glyph[bit / WordBits] |= std::uint64_t {1} << (bit % WordBits);
+            }
+        }
+        cells[c] = glyph;
+    }
+}
+
+} // namespace hangul
