@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const hanfont::Request& request = *parsed;
     if (request.scale) {
-        Check(*request.scale >= 1 && *request.scale <= hanfont::LargestScale);
+        Check(*request.scale >= 1 && *request.scale <= hanfont::MaxScale);
     }
     for (const hangul::CellSize& cell : request.sizes) {
         Check(cell.width >= 1 && cell.width <= hangul::CellSide && cell.height >= 1 && cell.height <= hangul::CellSide);

@@ -16,7 +16,7 @@
 namespace fuzzing {
 
 // The request words give (words[0] the program), or none when the parser
-// refused them or answered with help or the version.
+// refused them or they ask for help or the version.
 inline std::optional<hanfont::Request> Parse(std::vector<std::string> words)
 {
     std::vector<char*> argv;
@@ -26,8 +26,10 @@ inline std::optional<hanfont::Request> Parse(std::vector<std::string> words)
     argv.push_back(nullptr);
     optind = 0; // glibc: start getopt afresh
     try {
-        return hanfont::ParseCommandLine(static_cast<int>(words.size()), argv.data());
-    } catch (const hanfont::CommandLineAnswer&) {
+        hanfont::Request request = hanfont::ParseCommandLine(static_cast<int>(words.size()), argv.data());
+        if (request.command != nullptr) {
+            return request;
+        }
     } catch (const hanfont::CommandLineRefusal&) {
     }
     return std::nullopt;
