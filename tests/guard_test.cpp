@@ -353,6 +353,8 @@ TEST(Guard, DashIsStandardOutput)
         {"sizes", inputs.font, "-o", "-"},
         {"reduce", inputs.font, "10x12", "--report", "-o", "-"},
         {"derive", inputs.bdf, "--report", "-o", "-"},
+        {"derive", inputs.bdf, "--worst", "3", "-o", "-"},
+        {"derive", inputs.bdf, "--worst-png", "-", "-o", "-"},
     };
     for (const std::vector<std::string>& args : refused) {
         const auto run = RunProgram(Hanfont, args);
