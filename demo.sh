@@ -33,11 +33,13 @@ latin=samples/unifont-ascii.hex
 echo
 echo "16x16 with $latin:"
 "$build/hanfont/hanfont" text "$out/unifont16x16.fnt" --latin "$latin" "온도 23.5 C, ㅋㅋ"
-for format in bdf otb; do
+for format in bdf otb ttf; do
   "$build/hanfont/hanfont" "$format" "$out/unifont16x16.fnt" --latin "$latin" --family HanfontUnifont \
     --copyright "$licence" -o "$out/unifont16.$format"
 done
-echo "Fonts: $out/unifont16.bdf $out/unifont16.otb"
+"$build/hanfont/hanfont" webfont "$out/unifont16x16.fnt" --latin "$latin" --family HanfontUnifont \
+  --copyright "$licence" -o "$out/web"
+echo "Fonts: $out/unifont16.bdf $out/unifont16.otb $out/unifont16.ttf; for the web: $out/web/index.html"
 
 # The sample reduced to 10x12 as hanfont reduce makes it by default (the
 # merge keeps strokes that decimation drops), as C for a microcontroller,

@@ -20,7 +20,7 @@ report() {
   printf '%-34s %12s instructions   floor %12s   ratio %s (goal: at most %s)\n' "$name" "$tool" "$floor" "$ratio" "$goal"
 }
 
-for floor in pixpare glyrelay; do
+for floor in pixpare glyrelay otb; do
   cc -O2 -static -o "$work/floor_$floor" "$bench/floor_$floor.c"
 done
 for floor in sheet import; do
@@ -61,6 +61,44 @@ set -- $(python3 bench/paired.py 51 -- "$build/hanfont/hanfont" bdf "$work/sampl
   -- /bin/cat "$work/sample.bdf")
 printf '%-34s %8s ms   cat %s ms   ratio %s (goal: at most 2, median of pairs)\n' \
   "hanfont bdf, $(grep -c ^STARTCHAR "$work/sample.bdf") glyphs" "$1" "$2" "$3"
+# hanfont otb beside a floor that only packs and writes its EBDT table (the
+# bitmaps, nearly all of the file) from a .hex font of the same glyphs in the
+# same order, as a .hex-to-OpenType converter would read them.
+"$build/hanfont/hanfont" bdf samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.bdf"
+python3 - "$work/latin.bdf" > "$work/latin.hex" <<'HEX'
+import sys
+glyphs, code, rows = [], None, None
+for line in open(sys.argv[1]):
+    word = line.split()
+    if word[0] == "ENCODING": code = int(word[1])
+    elif word[0] == "BITMAP": rows = []
+    elif word[0] == "ENDCHAR": glyphs.append((code, "".join(rows))); rows = None
+    elif rows is not None: rows.append(word[0])
+box = dict(glyphs)[0xFFFD]
+print("0000:" + box)
+for code, bitmap in glyphs: print("%04X:%s" % (code, bitmap))
+HEX
+"$build/hanfont/hanfont" otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.otb"
+report "hanfont otb, $(($(wc -l < "$work/latin.hex") - 1)) glyphs + .notdef" \
+  "$(instructions "$build/hanfont/hanfont" otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o "$work/latin.otb")" \
+  "$(instructions "$work/floor_otb" "$work/latin.hex" "$work/floor.ebdt")" 1.0
+python3 - "$work/latin.otb" > "$work/otb.ebdt" <<'EBDT'
+import struct, sys
+font = open(sys.argv[1], "rb").read()
+for i in range(struct.unpack(">H", font[4:6])[0]):
+    tag, _, offset, length = struct.unpack(">4sIII", font[12 + 16 * i:28 + 16 * i])
+    if tag == b"EBDT": sys.stdout.buffer.write(font[offset:offset + length])
+EBDT
+cmp -s "$work/otb.ebdt" "$work/floor.ebdt" || echo "hanfont otb and its floor disagree on EBDT" >&2
+
+# TrueType and WOFF2: wall time, the mean of 20 runs, and the file sizes.
+ttfargs="samples/unifont16.iyg --latin samples/unifont-ascii.hex"
+printf '%-34s %8s ms   (goal: under 50 ms)\n' "hanfont ttf, sample with Latin" \
+  "$(milliseconds "$build/hanfont/hanfont" ttf $ttfargs -o "$work/sample.ttf")"
+printf '%-34s %8s ms   (goal: under 300 ms)\n' "hanfont woff2, sample with Latin" \
+  "$(milliseconds "$build/hanfont/hanfont" woff2 $ttfargs -o "$work/sample.woff2")"
+printf '%-34s %8s bytes   (goal: under 450,000)\n' "TrueType font, sample with Latin" "$(wc -c < "$work/sample.ttf")"
+printf '%-34s %8s bytes   (goal: under 40 KB, 40,960)\n' "WOFF2 font, sample with Latin" "$(wc -c < "$work/sample.woff2")"
 printf '%-34s %8s ms\n' "hanfont sheet --scale 4 PNG" "$(milliseconds "$build/hanfont/hanfont" sheet "$work/sample.fnt" --scale 4 -o "$work/sheet.png")"
 
 # Peak resident memory of one run, in KB, by GNU time (Debian package time),
@@ -179,17 +217,65 @@ if command -v avr-gcc > /dev/null && command -v avr-size > /dev/null && command 
   flash=$(avr-size "$work/firmware.elf" | awk 'NR == 2 { print $1 + $2 }')
   export=$(avr-size "$work/sample.o" | awk 'NR == 2 { print $1 + $2 }')
   printf '%-34s %8s bytes flash   raw font %s bytes\n' "ATmega328P firmware (10x12)" "$flash" "$font"
-  # The glyph data: the cells and the 51 stored jamo, each a cell's bytes.
-  glyphs=$((font + 51 * font / 360))
-  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables" "$((export - glyphs))"
+  # The glyph data is the cells; the jamo are drawn from them. Every
+  # function is kept here; a sketch keeps what it calls (below).
+  printf '%-34s %8s bytes   (aim: under 1024)\n' "hanfont c code + tables, all kept" "$((export - font))"
   cycles=$(timeout 120 simavr -m atmega328p -f 16000000 "$work/firmware.elf" 2>&1 |
     sed -n 's/.*cycles per glyph \([0-9]*\) slowest \([0-9]*\).*/\1 (slowest \2)/p')
   printf '%-34s %8s cycles   (aim: under 1500)\n' "10x12 glyph on ATmega328P, mean" "$cycles"
 else
   echo "hanfont c on ATmega328P: skipped (needs avr-gcc, avr-size and simavr)"
 fi
-# The merge search: the median wall time of 5 runs.
-printf '%-34s %8s s   (aim: well under 1 s)\n' "hanfont reduce sample to 10x12" \
-  "$(median_seconds "$build/hanfont/hanfont" reduce samples/unifont16.iyg 10x12 -o "$work/merged.fnt")"
-printf '%-34s %8s s   (aim: under 5 s)\n' "hanfont sizes sample, default sizes" \
-  "$(median_seconds "$build/hanfont/hanfont" sizes samples/unifont16.iyg)"
+# hanfont arduino for the Uno with Debian's toolchain (-DDECIMAL_DIG=9 works
+# around Debian's AVR core): the frame example's flash beside an empty
+# sketch, a sketch that only prints over Serial, and the example itself with
+# its drawing call replaced by a read of a port (the core and the sketch's
+# own loop); what is left is the library's code and tables beyond the cells.
+if command -v arduino-builder > /dev/null && [ -d /usr/share/arduino/hardware/arduino/avr ]; then
+  "$build/hanfont/hanfont" reduce "$work/sample.fnt" 10x12 -o "$work/merged10x12.fnt"
+  "$build/hanfont/hanfont" arduino "$work/merged10x12.fnt" --size 10x12 --name hangul -o "$work/lib/hangul"
+  mkdir -p "$work/empty" "$work/serial" "$work/unused"
+  printf 'void setup() {\n}\n\nvoid loop() {\n}\n' > "$work/empty/empty.ino"
+  printf "void setup() {\n  Serial.begin(115200);\n  Serial.write('#');\n}\n\nvoid loop() {\n}\n" > "$work/serial/serial.ino"
+  sed -e 's/^  hangul_draw(.*$/  frame[0] = (uint8_t)text[PINB \& 15];/' -e '/^#include <hangul.h>$/d' -e 's/hangul_HEIGHT/12/' \
+    "$work/lib/hangul/examples/hangul_frame/hangul_frame.ino" > "$work/unused/unused.ino"
+  uno_flash() { # sketch: the flash arduino-builder reports
+    mkdir -p "$work/build-$(basename "$1")"
+    arduino-builder -compile -hardware /usr/share/arduino/hardware -tools /usr/share/arduino/hardware/tools \
+      -libraries "$work/lib" -fqbn arduino:avr:uno -build-path "$work/build-$(basename "$1")" \
+      -prefs compiler.cpp.extra_flags=-DDECIMAL_DIG=9 "$1" 2>&1 | sed -n 's/^Sketch uses \([0-9]*\) bytes.*/\1/p'
+  }
+  example=$(uno_flash "$work/lib/hangul/examples/hangul_frame/hangul_frame.ino")
+  empty=$(uno_flash "$work/empty/empty.ino")
+  serial=$(uno_flash "$work/serial/serial.ino")
+  unused=$(uno_flash "$work/unused/unused.ino")
+  cells=$(wc -c < "$work/merged10x12.fnt")
+  printf '%-34s %8s bytes flash   empty sketch %s, Serial only %s, example without the font %s\n' \
+    "Uno frame example (10x12)" "$example" "$empty" "$serial" "$unused"
+  printf '%-34s %8s bytes   (aim: at most 1024)\n' "  beyond cells and Serial sketch" "$((example - serial - cells))"
+  printf '%-34s %8s bytes   (aim: at most 1024)\n' "  beyond cells and example's core" "$((example - unused - cells))"
+else
+  echo "hanfont arduino on the Uno: skipped (needs Debian's arduino and arduino-builder)"
+fi
+# The reduction search (auto, the default) on 2 processors: the median wall
+# time of 5 runs on the sample, its bold variant (each cell ORed with itself
+# one column right) and a random font.
+python3 - "$work/sample.fnt" "$work/bold.fnt" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+rows = [int.from_bytes(data[i:i + 2], 'big') for i in range(0, len(data), 2)]
+open(sys.argv[2], 'wb').write(b''.join((r | r >> 1).to_bytes(2, 'big') for r in rows))
+PY
+python3 -c 'import random, sys; random.seed(16); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(11520)))' > "$work/random.fnt"
+two() { taskset -c 0,1 "$@"; }
+# font, then the goals (or aims) for reduce and sizes.
+for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "random aim:0.3 aim:1.5"; do
+  set -- $line
+  font=$1 reduce_goal=$2 sizes_goal=$3 reduce_aim=${4:-} sizes_aim=${5:-}
+  printf '%-34s %8s s   (%s s%s)\n' "reduce $font to 10x12, 2 cores" \
+    "$(median_seconds two "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")" \
+    "$(echo "$reduce_goal" | sed 's/:/: under /')" "${reduce_aim:+; $(echo "$reduce_aim" | sed 's/:/: under /') s}"
+  printf '%-34s %8s s   (%s s%s)\n' "sizes $font, default sizes, 2 cores" \
+    "$(median_seconds two "$build/hanfont/hanfont" sizes "$work/$font.fnt")" \
+    "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
+done

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // c: a font as a pair of C files (NAME.c, NAME.h) that compose Hangul on a
-// microcontroller: the 360 cells, the set tables, the stored jamo (and Latin)
-// glyphs and a small composer and text drawer.
+// microcontroller: the 360 cells, the set tables, where the jamo sit, the
+// stored Latin glyphs and a small composer and text drawer, filled into the
+// templates hanfont/templates/c_export.c.in and .h.in.
+#include "hanfont/c_export.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -9,14 +13,20 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "hanfont/commands.hpp"
 #include "hanfont/load.hpp"
 #include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
+#include "hanfont/template.hpp"
+#include "hanfont/templates.hpp"
 #include "hanfont/version.hpp"
+#include "outfile/outfile.hpp"
 
 namespace hanfont {
 
@@ -36,6 +46,11 @@ static_assert(hangul::InitialGroup.sets <= 1 << InitialSetBits && hangul::VowelG
     "the set numbers fit a byte");
 constexpr char32_t Space = U' ';
 constexpr char32_t NotACharacter = 0xFFFF; // a noncharacter: drawn as a hollow box
+constexpr int JamoCount = hangul::LastCompatibilityJamo - hangul::FirstCompatibilityJamo + 1;
+// A jamo's moves are stored plus this, 4 bits each: centring a cell of at
+// most 16 pixels moves it at most 8 pixels back or 7 on.
+constexpr int MoveBias = hangul::CellSide / 2;
+constexpr int MoveBits = 4;
 
 // C keywords up to C23: a name that is one of them is refused, even though
 // only NAME_... identifiers are made from it, to keep names unsurprising.
@@ -68,13 +83,6 @@ bool IsIdentifier(const std::string& name)
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of(PathSeparators) + 1); }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 std::string Hex(unsigned value)
 {
     char text[16];
@@ -97,50 +105,6 @@ std::string Preamble(const Request& request, const Font& font, const std::string
     return text
         + "   The generated code may be used without restriction; only the font data (the glyph\n"
           "   bitmaps in the .c file) carries the font's licence. */\n";
-}
-
-std::string Header(const Request& request, const Font& font, const std::string& name, const std::string& file)
-{
-    std::string text = Preamble(request, font, file) + R"(#ifndef @NAME@_H
-#define @NAME@_H
-
-#include <stdint.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-#define @NAME@_WIDTH      @W@   /* glyph width in pixels */
-#define @NAME@_HEIGHT     @H@
-#define @NAME@_ROW_BYTES  @B@   /* 1 when W <= 8, else 2 */
-#define @NAME@_GLYPH_BYTES (@NAME@_HEIGHT * @NAME@_ROW_BYTES)
-/* Composes the glyph of a code point into glyph[]: rows top to bottom, B bytes a row, MSB leftmost.
-   Returns 1 for a Hangul syllable U+AC00..U+D7A3, a compatibility jamo U+3131..U+3163, the space
-   U+0020@LATIN_NOTE@, else 0 and a hollow box. */
-int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES]);
-/* Draws UTF-8 text with its top-left corner at (x, y) into a 1-bit frame buffer of frame_width x
-   frame_height pixels, rows of (frame_width + 7) / 8 bytes, MSB leftmost, ink = 1 (ORed in); clips at
-   the edges; invalid UTF-8 draws a hollow box per bad sequence. Returns the x after the last glyph. */
-int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8);
-/* The same, through a callback for displays without a frame buffer (u8g2, Adafruit GFX, TFT_eSPI). */
-int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
-                     void *context);
-
-#ifdef __cplusplus
-}
-#endif
-
-#endif
-)";
-    ReplaceAll(text, "@LATIN_NOTE@",
-        request.latin.empty() ? ""
-                              : " or a Latin glyph U+0021..U+007E (drawn from the\n"
-                                "   glyph's left edge; the draw functions advance by each glyph's own width)");
-    ReplaceAll(text, "@W@", std::to_string(font.size.width));
-    ReplaceAll(text, "@H@", std::to_string(font.size.height));
-    ReplaceAll(text, "@B@", std::to_string(hangul::RowBytes(font.size)));
-    ReplaceAll(text, "@NAME@", name);
-    return text;
 }
 
 template <std::size_t N> std::string Initializer(const std::array<int, N>& values)
@@ -196,6 +160,28 @@ std::string CellLines(const Font& font)
     return text;
 }
 
+// Where each compatibility jamo comes from, one a line: its cell (high and
+// low byte) and its moves down and right, plus MoveBias, in one byte.
+std::string JamoLines(const Font& font)
+{
+    std::string text;
+    for (int j = 0; j < JamoCount; ++j) {
+        const char32_t cp = hangul::FirstCompatibilityJamo + static_cast<char32_t>(j);
+        const hangul::JamoPlacement placement = hangul::PlaceJamo(font, cp);
+        char line[80];
+        for (int move : {placement.down, placement.right}) {
+            if (move + MoveBias < 0 || move + MoveBias >= 1 << MoveBits) {
+                throw std::logic_error("a jamo's move does not fit its 4 bits");
+            }
+        }
+        const int moves = (placement.down + MoveBias) << MoveBits | (placement.right + MoveBias);
+        std::snprintf(line, sizeof line, "    /* U+%04X */ {%d, %d, 0x%02X},\n", static_cast<unsigned>(cp),
+            placement.cell >> 8, placement.cell & 0xFF, static_cast<unsigned>(moves));
+        text += line;
+    }
+    return text;
+}
+
 // Whole glyphs of a run of code points, one a line, as a C initializer.
 std::string StoredLines(const Typeface& typeface, char32_t first, char32_t last)
 {
@@ -219,299 +205,6 @@ std::string LatinWidths(const Typeface& typeface)
     return text + "}";
 }
 
-std::string Source(const Request& request, const Typeface& typeface, const std::string& name, const std::string& file,
-    const std::string& header)
-{
-    const Font& font = typeface.Cells();
-    const bool latin = !request.latin.empty();
-    const SetTables tables = MakeSetTables();
-    std::string text = Preamble(request, font, file) + R"(#include "@HEADER@"
-
-#include <stddef.h>
-
-/* On AVR the tables stay in flash and are read from there. */
-#ifdef __AVR__
-#include <avr/pgmspace.h>
-#define @NAME@_FLASH PROGMEM
-#define @NAME@_READ(address) pgm_read_byte(address)
-#else
-#define @NAME@_FLASH
-#define @NAME@_READ(address) (*(address))
-#endif
-
-/* Refuses to compile with a header from another export. */
-typedef char @NAME@_header_matches[@NAME@_WIDTH == @W@ && @NAME@_HEIGHT == @H@ && @NAME@_ROW_BYTES == @B@ ? 1 : -1];
-
-#define @NAME@_FIRST_SYLLABLE @FIRST@u
-#define @NAME@_LAST_SYLLABLE @LAST@u
-#define @NAME@_PER_INITIAL @PER_INITIAL@u /* syllables with one initial: vowels x (finals + none) */
-#define @NAME@_PER_VOWEL @PER_VOWEL@u
-#define @NAME@_SPACE @SPACE_CODE@u
-#define @NAME@_FIRST_JAMO @FIRST_JAMO@u
-#define @NAME@_JAMO_COUNT @JAMO_COUNT@u
-#define @NAME@_NOT_A_CHARACTER @NOT_A_CHARACTER@u /* stands for any character drawn as a hollow box */
-
-/* The 360 cells in the reduced font file's layout, @NAME@_GLYPH_BYTES bytes each: 8 initial
-   consonant sets of 20 cells, 4 vowel sets of 22, 4 final consonant sets of 28; the first cell of a
-   set is its blank fill cell. */
-static const uint8_t @NAME@_cells[@CELL_BYTES@] @NAME@_FLASH = {
-@CELLS@};
-
-/* The glyph sets a syllable's jamo are drawn from, by the other jamo. By
-   vowel: bits 0-2 the initial set without a final, bits 3-5 with one, bits
-   6-7 the final set. By initial: bits 0-1 the vowel set without a final,
-   bits 2-3 with one. */
-static const uint8_t @NAME@_by_vowel[@VOWELS@] @NAME@_FLASH = @BY_VOWEL@;
-static const uint8_t @NAME@_by_initial[@INITIALS@] @NAME@_FLASH = @BY_INITIAL@;
-
-/* What the font has no glyph for is drawn as this hollow box. */
-static const uint8_t @NAME@_box[@NAME@_GLYPH_BYTES] @NAME@_FLASH = {@BOX@};
-
-/* The compatibility jamo U+3131-U+3163, stored whole. */
-static const uint8_t @NAME@_jamo[@NAME@_JAMO_COUNT * @NAME@_GLYPH_BYTES] @NAME@_FLASH = {
-@JAMO_LINES@};
-@LATIN_TABLES@
-static const uint8_t *@NAME@_cell(unsigned cell)
-{
-    return @NAME@_cells + (size_t)cell * @NAME@_GLYPH_BYTES;
-}
-
-int @NAME@_glyph(uint32_t code_point, uint8_t glyph[@NAME@_GLYPH_BYTES])
-{
-    /* The glyph is the OR of three cells, or of a stored glyph three times. */
-    const uint8_t *first = @NAME@_box;
-    const uint8_t *second;
-    const uint8_t *third;
-    /* Nothing past U+FFFF has a glyph: 16 bits do for the rest. */
-    const uint16_t code = code_point > 0xFFFFu ? @NAME@_NOT_A_CHARACTER : (uint16_t)code_point;
-    int drawn = 1;
-    uint8_t i;
-    if ((uint16_t)(code - @NAME@_FIRST_SYLLABLE) <= @NAME@_LAST_SYLLABLE - @NAME@_FIRST_SYLLABLE) {
-        uint16_t rest = (uint16_t)(code - @NAME@_FIRST_SYLLABLE);
-        uint8_t initial = 0;
-        uint8_t vowel = 0;
-        uint8_t sets;
-        uint8_t has_final;
-        unsigned cell;
-        /* Subtracting is quicker than dividing on small processors. */
-        while (rest >= @NAME@_PER_INITIAL) {
-            rest = (uint16_t)(rest - @NAME@_PER_INITIAL);
-            initial++;
-        }
-        while (rest >= @NAME@_PER_VOWEL) {
-            rest = (uint16_t)(rest - @NAME@_PER_VOWEL);
-            vowel++;
-        }
-        has_final = rest != 0;
-        sets = @NAME@_READ(&@NAME@_by_vowel[vowel]);
-        cell = @FIRST_INITIAL@u + ((has_final ? sets >> @INITIAL_BITS@ : sets) & @INITIAL_MASK@u) * @INITIAL_PER_SET@u + initial + 1u;
-        first = @NAME@_cell(cell);
-        /* Without a final the first cell stands in: ORed twice, it changes nothing. */
-        if (has_final) {
-            cell = @FIRST_FINAL@u + (sets >> @FINAL_SHIFT@) * @FINAL_PER_SET@u + rest;
-        }
-        third = @NAME@_cell(cell);
-        sets = @NAME@_READ(&@NAME@_by_initial[initial]);
-        second = @NAME@_cell(@FIRST_VOWEL@u + ((has_final ? sets >> @VOWEL_BITS@ : sets) & @VOWEL_MASK@u) * @VOWEL_PER_SET@u + vowel + 1u);
-    } else {
-@SPACE@        if ((uint16_t)(code - @NAME@_FIRST_JAMO) < @NAME@_JAMO_COUNT) {
-            first = @NAME@_jamo + (size_t)(code - @NAME@_FIRST_JAMO) * @NAME@_GLYPH_BYTES;
-        }@LATIN_LOOKUP@ else {
-            drawn = 0;
-        }
-        second = first;
-        third = first;
-    }
-    for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-        glyph[i] = (uint8_t)(@NAME@_READ(first + i) | @NAME@_READ(second + i) | @NAME@_READ(third + i));
-    }
-    return drawn;
-}
-
-@ADVANCE_FUNCTION@/* The next character of the text, which it steps past. Characters past
-   U+FFFF and bad sequences (a byte that cannot start one, or the longest start
-   of a valid sequence that is cut short) are one NOT_A_CHARACTER each: all are
-   drawn as hollow boxes, so 16 bits are enough. */
-static uint16_t @NAME@_next(const unsigned char **text)
-{
-    const unsigned char *p = *text;
-    const unsigned char lead = *p++;
-    uint16_t code_point = lead;
-    unsigned char low = 0x80u;
-    unsigned char high = 0xBFu;
-    uint8_t more;
-    if (lead < 0xC2u || lead > 0xF4u) {
-        *text = p;
-        return lead < 0x80u ? code_point : @NAME@_NOT_A_CHARACTER;
-    }
-    more = lead >= 0xF0u ? 3 : lead >= 0xE0u ? 2 : 1;
-    code_point &= 0x3Fu >> more;
-    /* Not overlong, no surrogate, not past U+10FFFF. */
-    if (lead == 0xE0u) {
-        low = 0xA0u;
-    } else if (lead == 0xEDu) {
-        high = 0x9Fu;
-    } else if (lead == 0xF0u) {
-        low = 0x90u;
-    } else if (lead == 0xF4u) {
-        high = 0x8Fu;
-    }
-    for (; more > 0; more--) {
-        /* The terminating 0 is never in range, so it is never stepped over. */
-        if (*p < low || *p > high) {
-            *text = p;
-            return @NAME@_NOT_A_CHARACTER;
-        }
-        code_point = (uint16_t)((unsigned)code_point << 6 | (*p++ & 0x3Fu));
-        low = 0x80u;
-        high = 0xBFu;
-    }
-    *text = p;
-    return lead >= 0xF0u ? @NAME@_NOT_A_CHARACTER : code_point;
-}
-
-int @NAME@_draw_pixels(int x, int y, const char *utf8, void (*set_pixel)(int x, int y, void *context),
-                     void *context)
-{
-    const unsigned char *text = (const unsigned char *)utf8;
-    uint8_t glyph[@NAME@_GLYPH_BYTES];
-    while (*text != 0) {
-        const uint16_t code_point = @NAME@_next(&text);
-        int row;
-        int column;
-        @NAME@_glyph(code_point, glyph);
-        for (row = 0; row < @NAME@_HEIGHT; row++) {
-            const uint8_t *byte = glyph + row * @NAME@_ROW_BYTES;
-            uint8_t mask = 0x80u;
-            for (column = 0; column < @NAME@_WIDTH; column++) {
-                if ((*byte & mask) != 0) {
-                    set_pixel(x + column, y + row, context);
-                }
-                mask = (uint8_t)(mask >> 1);
-                if (mask == 0) {
-                    mask = 0x80u;
-                    byte++;
-                }
-            }
-        }
-        x += @ADVANCE@;
-    }
-    return x;
-}
-
-struct @NAME@_frame {
-    uint8_t *bits;
-    int width;
-    int height;
-};
-
-static void @NAME@_set_pixel(int x, int y, void *context)
-{
-    const struct @NAME@_frame *frame = (const struct @NAME@_frame *)context;
-    if (x >= 0 && x < frame->width && y >= 0 && y < frame->height) {
-        uint8_t *byte = frame->bits + (size_t)y * (((size_t)frame->width + 7u) / 8u) + (unsigned)x / 8u;
-        uint8_t mask = 0x80u;
-        uint8_t shift = (uint8_t)(x & 7);
-        /* An 8-bit shift: shorter on small processors than one of an int. */
-        while (shift-- != 0) {
-            mask = (uint8_t)(mask >> 1);
-        }
-        *byte = (uint8_t)(*byte | mask);
-    }
-}
-
-int @NAME@_draw(uint8_t *frame, int frame_width, int frame_height, int x, int y, const char *utf8)
-{
-    struct @NAME@_frame target;
-    target.bits = frame;
-    target.width = frame_width;
-    target.height = frame_height;
-    return @NAME@_draw_pixels(x, y, utf8, @NAME@_set_pixel, &target);
-}
-)";
-    ReplaceAll(text, "@HEADER@", header);
-    ReplaceAll(text, "@W@", std::to_string(font.size.width));
-    ReplaceAll(text, "@H@", std::to_string(font.size.height));
-    ReplaceAll(text, "@B@", std::to_string(hangul::RowBytes(font.size)));
-    ReplaceAll(text, "@FIRST@", Hex(hangul::FirstSyllable));
-    ReplaceAll(text, "@LAST@", Hex(hangul::LastSyllable));
-    ReplaceAll(text, "@PER_INITIAL@", std::to_string(hangul::Vowels * (hangul::Finals + 1)));
-    ReplaceAll(text, "@PER_VOWEL@", std::to_string(hangul::Finals + 1));
-    ReplaceAll(text, "@FIRST_FINAL@", std::to_string(hangul::FinalGroup.firstCell));
-    ReplaceAll(text, "@SPACE_CODE@", Hex(Space));
-    ReplaceAll(text, "@NOT_A_CHARACTER@", Hex(NotACharacter));
-    ReplaceAll(text, "@CELL_BYTES@", std::to_string(hangul::CellCount) + " * @NAME@_GLYPH_BYTES");
-    ReplaceAll(text, "@VOWELS@", std::to_string(hangul::Vowels));
-    ReplaceAll(text, "@FIRST_INITIAL@", std::to_string(hangul::InitialGroup.firstCell));
-    ReplaceAll(text, "@INITIAL_BITS@", std::to_string(InitialSetBits));
-    ReplaceAll(text, "@INITIAL_MASK@", std::to_string((1 << InitialSetBits) - 1));
-    ReplaceAll(text, "@FINAL_SHIFT@", std::to_string(2 * InitialSetBits));
-    ReplaceAll(text, "@VOWEL_BITS@", std::to_string(VowelSetBits));
-    ReplaceAll(text, "@VOWEL_MASK@", std::to_string((1 << VowelSetBits) - 1));
-    ReplaceAll(text, "@INITIALS@", std::to_string(hangul::Initials));
-    ReplaceAll(text, "@BY_VOWEL@", Initializer(tables.byVowel));
-    ReplaceAll(text, "@BY_INITIAL@", Initializer(tables.byInitial));
-    ReplaceAll(text, "@INITIAL_PER_SET@", std::to_string(hangul::InitialGroup.cellsPerSet));
-    ReplaceAll(text, "@FIRST_VOWEL@", std::to_string(hangul::VowelGroup.firstCell));
-    ReplaceAll(text, "@VOWEL_PER_SET@", std::to_string(hangul::VowelGroup.cellsPerSet));
-    ReplaceAll(text, "@FINAL_PER_SET@", std::to_string(hangul::FinalGroup.cellsPerSet));
-    ReplaceAll(text, "@SPACE@", latin ? "" : R"(        if (code == @NAME@_SPACE) {
-            for (i = 0; i < @NAME@_GLYPH_BYTES; i++) {
-                glyph[i] = 0;
-            }
-            return 1;
-        }
-)");
-    ReplaceAll(text, "@LATIN_TABLES@",
-        latin ? R"(
-/* The Latin glyphs U+0020-U+007E, stored whole, each from the cell's left edge. */
-#define @NAME@_FIRST_LATIN @FIRST_LATIN@u
-#define @NAME@_LATIN_COUNT @LATIN_COUNT@u
-static const uint8_t @NAME@_latin[@NAME@_LATIN_COUNT * @NAME@_GLYPH_BYTES] @NAME@_FLASH = {
-@LATIN_LINES@};
-/* Each Latin glyph's width, 0 where the Latin font has none. */
-static const uint8_t @NAME@_latin_width[@NAME@_LATIN_COUNT] @NAME@_FLASH = @LATIN_WIDTHS@;
-)"
-              : "");
-    ReplaceAll(text, "@LATIN_LOOKUP@",
-        latin ? R"( else if ((uint16_t)(code - @NAME@_FIRST_LATIN) < @NAME@_LATIN_COUNT
-                   && @NAME@_READ(&@NAME@_latin_width[code - @NAME@_FIRST_LATIN]) != 0) {
-            first = @NAME@_latin + (size_t)(code - @NAME@_FIRST_LATIN) * @NAME@_GLYPH_BYTES;
-        })"
-              : "");
-    ReplaceAll(text, "@ADVANCE_FUNCTION@",
-        latin ? R"(/* How far a glyph moves the pen: a Latin glyph's own width, else the cell's. */
-static int @NAME@_advance(uint16_t code_point)
-{
-    if (code_point - @NAME@_FIRST_LATIN < @NAME@_LATIN_COUNT) {
-        const uint8_t width = @NAME@_READ(&@NAME@_latin_width[code_point - @NAME@_FIRST_LATIN]);
-        if (width != 0) {
-            return width;
-        }
-    }
-    return @NAME@_WIDTH;
-}
-
-)"
-              : "");
-    ReplaceAll(text, "@ADVANCE@", latin ? "@NAME@_advance(code_point)" : "@NAME@_WIDTH");
-    ReplaceAll(text, "@FIRST_LATIN@", Hex(hangul::FirstLatin));
-    ReplaceAll(text, "@LATIN_COUNT@", std::to_string(hangul::LastLatin - hangul::FirstLatin + 1));
-    ReplaceAll(text, "@FIRST_JAMO@", Hex(hangul::FirstCompatibilityJamo));
-    ReplaceAll(
-        text, "@JAMO_COUNT@", std::to_string(hangul::LastCompatibilityJamo - hangul::FirstCompatibilityJamo + 1));
-    ReplaceAll(text, "@BOX@", GlyphBytes(typeface.Box().rows, font.size));
-    ReplaceAll(
-        text, "@JAMO_LINES@", StoredLines(typeface, hangul::FirstCompatibilityJamo, hangul::LastCompatibilityJamo));
-    if (latin) {
-        ReplaceAll(text, "@LATIN_LINES@", StoredLines(typeface, hangul::FirstLatin, hangul::LastLatin));
-        ReplaceAll(text, "@LATIN_WIDTHS@", LatinWidths(typeface));
-    }
-    ReplaceAll(text, "@CELLS@", CellLines(font));
-    ReplaceAll(text, "@NAME@", name);
-    return text;
-}
-
 // The file's bytes, or nothing when there is no file; throws when it is
 // there but cannot be read.
 std::optional<std::string> ReadIfThere(const std::string& path)
@@ -530,22 +223,107 @@ std::optional<std::string> ReadIfThere(const std::string& path)
     return bytes;
 }
 
+// Names that C reserves, or that the header's names would make reserved or
+// taken: NAME_H and NAME_WIDTH must not be what <stdint.h> defines or may
+// define (INT8_WIDTH, SIZE_WIDTH, ...).
+bool IsReserved(const std::string& name)
+{
+    static const std::array<const char*, 5> StdintNames {{"PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT"}};
+    const bool underscore = name.front() == '_' || name.back() == '_' || name.find("__") != std::string::npos;
+    const bool stdintPrefix = name.rfind("INT", 0) == 0 || name.rfind("UINT", 0) == 0;
+    return underscore || stdintPrefix || std::find(StdintNames.begin(), StdintNames.end(), name) != StdintNames.end();
+}
+
+void CheckName(const std::string& name, bool given, const std::string& from)
+{
+    if (!IsIdentifier(name)) {
+        throw hangul::Failure("'" + name + "' is not a C identifier" + (given ? "" : "; give one with --name")
+                + " (letters, digits and _, not first a digit, not a C keyword)",
+            given ? "" : from);
+    }
+    if (IsReserved(name)) {
+        throw hangul::Failure("'" + name + "' would make names that C reserves"
+                + (given ? "" : "; give one with --name")
+                + " (no _ first or last, no __, not starting INT or UINT, not a <stdint.h> type's stem)",
+            given ? "" : from);
+    }
+}
+
+// The glyph data and what depends on the font.
+TemplateValues FontValues(
+    const Request& request, const Typeface& typeface, const std::string& name, const std::string& headerFile)
+{
+    const Font& font = typeface.Cells();
+    const SetTables tables = MakeSetTables();
+    TemplateValues values;
+    auto& text = values.text;
+    text["NAME"] = name;
+    text["HEADER"] = headerFile;
+    text["W"] = std::to_string(font.size.width);
+    text["H"] = std::to_string(font.size.height);
+    text["B"] = std::to_string(hangul::RowBytes(font.size));
+    text["FIRST"] = Hex(hangul::FirstSyllable);
+    text["LAST"] = Hex(hangul::LastSyllable);
+    text["PER_INITIAL"] = std::to_string(hangul::Vowels * (hangul::Finals + 1));
+    text["PER_VOWEL"] = std::to_string(hangul::Finals + 1);
+    text["SPACE_CODE"] = Hex(Space);
+    text["FIRST_JAMO"] = Hex(hangul::FirstCompatibilityJamo);
+    text["JAMO_COUNT"] = std::to_string(JamoCount);
+    text["NOT_A_CHARACTER"] = Hex(NotACharacter);
+    text["CELL_COUNT"] = std::to_string(hangul::CellCount);
+    text["CELLS"] = CellLines(font);
+    text["VOWELS"] = std::to_string(hangul::Vowels);
+    text["INITIALS"] = std::to_string(hangul::Initials);
+    text["BY_VOWEL"] = Initializer(tables.byVowel);
+    text["BY_INITIAL"] = Initializer(tables.byInitial);
+    text["BOX"] = GlyphBytes(typeface.Box().rows, font.size);
+    text["MOVE_BIAS"] = std::to_string(MoveBias);
+    text["JAMO_LINES"] = JamoLines(font);
+    text["FIRST_INITIAL"] = std::to_string(hangul::InitialGroup.firstCell);
+    text["INITIAL_BITS"] = std::to_string(InitialSetBits);
+    text["INITIAL_MASK"] = std::to_string((1 << InitialSetBits) - 1);
+    text["INITIAL_PER_SET"] = std::to_string(hangul::InitialGroup.cellsPerSet);
+    text["FIRST_FINAL"] = std::to_string(hangul::FinalGroup.firstCell);
+    text["FINAL_SHIFT"] = std::to_string(2 * InitialSetBits);
+    text["FINAL_PER_SET"] = std::to_string(hangul::FinalGroup.cellsPerSet);
+    text["FIRST_VOWEL"] = std::to_string(hangul::VowelGroup.firstCell);
+    text["VOWEL_BITS"] = std::to_string(VowelSetBits);
+    text["VOWEL_MASK"] = std::to_string((1 << VowelSetBits) - 1);
+    text["VOWEL_PER_SET"] = std::to_string(hangul::VowelGroup.cellsPerSet);
+    if (!request.latin.empty()) {
+        values.conditions.insert("LATIN");
+        text["FIRST_LATIN"] = Hex(hangul::FirstLatin);
+        text["LATIN_COUNT"] = std::to_string(hangul::LastLatin - hangul::FirstLatin + 1);
+        text["LATIN_LINES"] = StoredLines(typeface, hangul::FirstLatin, hangul::LastLatin);
+        text["LATIN_WIDTHS"] = LatinWidths(typeface);
+    }
+    return values;
+}
+
+[[noreturn]] void FailOn(const std::string& doing, const std::string& what, const std::string& path)
+{
+    throw hangul::Failure(doing + " " + what + " (" + std::strerror(errno) + ")", path);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t end = path.find_last_of(PathSeparators);
+    return end == std::string::npos ? "." : path.substr(0, end + 1);
+}
+
 } // namespace
 
-void RunC(const Request& request)
+void RefuseOutputOverInputs(const Request& request, const std::string& output)
 {
-    const std::string& sourcePath = request.output;
-    const std::string file = BaseName(sourcePath);
-    if (file.size() < 3 || file.compare(file.size() - 2, 2, ".c") != 0) {
-        throw hangul::Failure("the output of c is a NAME.c file", sourcePath);
-    }
-    const std::string stem = file.substr(0, file.size() - 2);
-    const std::string name = request.name.value_or(stem);
-    if (!IsIdentifier(name)) {
-        throw hangul::Failure("'" + name + "' is not a C identifier" + (request.name ? "" : "; give one with --name")
-                + " (letters, digits and _, not first a digit, not a C keyword)",
-            request.name ? "" : sourcePath);
-    }
+    RefuseOutputsOverInputs(request.inputs, {output});
+}
+
+CExport MakeCExport(const Request& request, const std::string& defaultName, const std::string& nameFrom,
+    const std::string& sourceFile, const std::string& headerFile)
+{
+    CExport pair;
+    pair.name = request.name.value_or(defaultName);
+    CheckName(pair.name, request.name.has_value(), nameFrom);
     if (request.copyright.find("*/") != std::string::npos) {
         throw hangul::Failure("--copyright text cannot hold */ (it goes into a C comment)", "");
     }
@@ -559,27 +337,72 @@ void RunC(const Request& request)
             throw hangul::Failure(what, request.latin);
         }
     }
+    TemplateValues values = FontValues(request, typeface, pair.name, headerFile);
+    // The pair's own checksum marks it, so that a header from another export
+    // is refused by the compiler.
+    values.text["EXPORT"] = "00000000";
+    const std::string unmarked = FillTemplate(templates::CExportH, values) + FillTemplate(templates::CExportC, values);
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "%08lX",
+        crc32(0, reinterpret_cast<const Bytef*>(unmarked.data()), static_cast<uInt>(unmarked.size())));
+    values.text["EXPORT"] = mark;
     const Font& font = typeface.Cells();
-    const std::string headerPath = sourcePath.substr(0, sourcePath.size() - 2) + ".h";
-    RefuseOutputsOverInputs(request.inputs, {sourcePath, headerPath});
-    const std::string header = Header(request, font, name, stem + ".h");
-    const std::string source = Source(request, typeface, name, file, stem + ".h");
+    pair.header = Preamble(request, font, headerFile) + FillTemplate(templates::CExportH, values);
+    pair.source = Preamble(request, font, sourceFile) + FillTemplate(templates::CExportC, values);
+    return pair;
+}
 
-    // The big file first: when it fails nothing has changed. When the header
-    // then fails, the source goes back to what it was.
+void WriteCPair(const std::string& sourcePath, const std::string& headerPath, const CExport& pair)
+{
+    // Both files complete before either replaces its old one.
+    outfile::OutputFile source;
+    outfile::OutputFile header;
+    if (!source.Open(sourcePath)) {
+        FailOn("cannot create", "C source", sourcePath);
+    }
+    if (std::fwrite(pair.source.data(), 1, pair.source.size(), source.Stream()) != pair.source.size()
+        || std::fflush(source.Stream()) != 0) {
+        FailOn("cannot write", "C source", sourcePath);
+    }
+    if (!header.Open(headerPath)) {
+        FailOn("cannot create", "C header", headerPath);
+    }
+    if (std::fwrite(pair.header.data(), 1, pair.header.size(), header.Stream()) != pair.header.size()
+        || std::fflush(header.Stream()) != 0) {
+        FailOn("cannot write", "C header", headerPath);
+    }
+    // When the header then fails, the source goes back to what it was; a
+    // concurrent export waits, so that the pair is always one run's.
     const std::optional<std::string> oldSource = ReadIfThere(sourcePath);
-    WriteOutput(sourcePath, "C source", source);
-    try {
-        WriteOutput(headerPath, "C header", header);
-    } catch (const hangul::Failure&) {
+    const FolderLock lock(FolderOf(sourcePath));
+    if (!source.Commit()) {
+        FailOn("cannot write", "C source", sourcePath);
+    }
+    if (!header.Commit()) {
+        const int error = errno;
         if (oldSource) {
             WriteOutput(sourcePath, "C source", *oldSource);
         } else if (std::remove(sourcePath.c_str()) != 0) {
-            throw hangul::Failure(
-                std::string("cannot remove the new C source (") + std::strerror(errno) + ")", sourcePath);
+            FailOn("cannot remove the new", "C source", sourcePath);
         }
-        throw;
+        errno = error;
+        FailOn("cannot write", "C header", headerPath);
     }
+}
+
+void RunC(const Request& request)
+{
+    const std::string& sourcePath = request.output;
+    const std::string file = BaseName(sourcePath);
+    if (file.size() < 3 || file.compare(file.size() - 2, 2, ".c") != 0) {
+        throw hangul::Failure("the output of c is a NAME.c file", sourcePath);
+    }
+    const std::string stem = file.substr(0, file.size() - 2);
+    const std::string headerPath = sourcePath.substr(0, sourcePath.size() - 2) + ".h";
+    RefuseOutputOverInputs(request, sourcePath);
+    RefuseOutputOverInputs(request, headerPath);
+    const CExport pair = MakeCExport(request, stem, sourcePath, file, stem + ".h");
+    WriteCPair(sourcePath, headerPath, pair);
 }
 
 } // namespace hanfont

@@ -76,6 +76,23 @@ const std::vector<Command> Table = {
             {Option::Output, "OUT.otb", "the OpenType font", Required}},
         "the same glyphs as an OpenType bitmap font (one strike, no outlines)", AnyFont,
         "hanfont otb samples/unifont16.iyg --latin samples/unifont-ascii.hex -o unifont16.otb", RunOtb},
+    {"ttf", {Font},
+        {{Option::Size}, {Option::Latin}, {Option::Family}, {Option::Copyright},
+            {Option::Output, "OUT.ttf", "the TrueType font", Required}},
+        "the same glyphs as TrueType outlines, exact at the cell's pixel size\n"
+        "(every syllable a composite of its jamo cells)",
+        AnyFont, "hanfont ttf samples/unifont16.iyg --latin samples/unifont-ascii.hex -o unifont16.ttf", RunTtf},
+    {"woff2", {Font},
+        {{Option::Size}, {Option::Latin}, {Option::Family}, {Option::Copyright},
+            {Option::Output, "OUT.woff2", "the WOFF2 font", Required}},
+        "the TrueType font compressed as WOFF2 for the web", AnyFont,
+        "hanfont woff2 samples/unifont16.iyg --latin samples/unifont-ascii.hex -o unifont16.woff2", RunWoff2},
+    {"webfont", {Font},
+        {{Option::Size}, {Option::Latin}, {Option::Family}, {Option::Copyright},
+            {Option::Output, "DIR", "the folder (made if missing)", Required}},
+        "a folder: the WOFF2 and TrueType fonts, font.css and a specimen\n"
+        "index.html",
+        AnyFont, "hanfont webfont samples/unifont16.iyg --latin samples/unifont-ascii.hex -o web", RunWebfont},
     {"import", {Sheet},
         {{Option::Size, nullptr, "cell size of the sheet's font (default 16x16)"},
             {Option::To, nullptr, "the format written (default full for 16x16 cells, else reduced)"},
@@ -108,21 +125,37 @@ const std::vector<Command> Table = {
             {Option::Output, "NAME.c", "the C source; the header NAME.h goes beside it", Required}},
         "C source NAME.c and header NAME.h that compose the same glyphs", AnyFont,
         "hanfont c samples/unifont16.iyg --latin samples/unifont-ascii.hex -o hangul.c", RunC},
+    {"arduino", {Font},
+        {{Option::Size}, {Option::Latin},
+            {Option::Face, nullptr, "the face of a --latin font collection", false, Option::Latin},
+            {Option::PixelSize, nullptr, "the --latin font's size in pixels (default the cell height)", false,
+                Option::Latin},
+            {Option::Name, nullptr,
+                "the library's name and the C identifier its names start with (default\n"
+                "from FONT's file name)"},
+            {Option::Copyright, nullptr, "the font's licence notice: the library's author and LICENSE"},
+            {Option::Force}, {Option::Output, "DIR", "the library folder (new or empty without --force)", Required}},
+        "an Arduino and PlatformIO library of the C export, with two example sketches", AnyFont,
+        "hanfont arduino unifont10x12.fnt --size 10x12 --name hangul -o hangul", RunArduino},
     {"reduce", {Font, Size},
         {{Option::Output, "OUT", "the reduced font", Required},
             {Option::Method, nullptr,
-                "merge: OR runs of rows and columns chosen for the font (default);\n"
-                "decimate: keep rows and columns as pixpare does"},
-            {Option::Report, nullptr, "print the runs, shared glyphs, fused gaps and lost strokes"}},
+                "auto: OR each run or keep one of its rows or columns, chosen for\n"
+                "the font to read best (default); merge: OR runs of rows and columns\n"
+                "chosen for the font; decimate: keep rows and columns as pixpare does"},
+            {Option::Report, nullptr,
+                "print the runs, shared glyphs, fused gaps, lost strokes, and in the\n"
+                "cells closed counters, fused strokes and close pairs"}},
         "a font reduced to WxH (each from 1 to 16) in pixpare's format", FullFont,
         "hanfont reduce samples/unifont16.iyg 12x12 -o unifont12x12.fnt --report", RunReduce},
     {"sizes", {Font, Sizes},
-        {{Option::Output, "OUT.png", "draw TEXT at each size both ways as a PNG"},
+        {{Option::Output, "OUT.png", "draw TEXT at each size all three ways as a PNG"},
             {Option::Scale, nullptr, "every pixel of the PNG as an N x N square (default 4)", false,
                 /* needs */ Option::Output},
             {Option::Text, nullptr, "the text drawn (default a Hangul pangram)", false, /* needs */ Option::Output}},
-        "for each size, how many syllables share a glyph after decimation\n"
-        "and after merging; with -o, TEXT at each size both ways as a PNG",
+        "for each size, how many syllables share a glyph and how many cells\n"
+        "look alike after decimation, merging and auto; with -o, TEXT at each\n"
+        "size all three ways as a PNG",
         std::string(FullFont) + "\nThe sizes are by default 16x16 14x14 12x12 10x12 10x10 8x14 8x8.",
         "hanfont sizes samples/unifont16.iyg 12x12 10x12 -o sizes.png", RunSizes},
 };

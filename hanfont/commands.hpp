@@ -71,10 +71,14 @@ void RunSheet(const Request& request);
 void RunText(const Request& request);
 void RunBdf(const Request& request);
 void RunOtb(const Request& request);
+void RunTtf(const Request& request);
+void RunWoff2(const Request& request);
+void RunWebfont(const Request& request);
 void RunImport(const Request& request);
 void RunConvert(const Request& request);
 void RunDerive(const Request& request);
 void RunC(const Request& request);
+void RunArduino(const Request& request);
 void RunReduce(const Request& request);
 void RunSizes(const Request& request);
 

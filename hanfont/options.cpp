@@ -39,7 +39,10 @@ hangul::Method ParseMethod(const std::string& text)
     if (text == "decimate") {
         return hangul::Method::Decimate;
     }
-    throw CommandLineError("invalid method '" + text + "' (merge or decimate)");
+    if (text == "auto") {
+        return hangul::Method::Auto;
+    }
+    throw CommandLineError("invalid method '" + text + "' (auto, merge or decimate)");
 }
 
 // A whole number from 1 to largest, the value of the option named what.
@@ -158,12 +161,14 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.to = ParseFormat(v); }},
     {Option::Report, "report", 0, nullptr, "print how well the job went",
         [](Request& r, const std::string&) { r.report = true; }},
-    {Option::Method, "method", 0, "merge|decimate", "how reduce drops pixels",
+    {Option::Method, "method", 0, "auto|merge|decimate", "how reduce drops pixels",
         [](Request& r, const std::string& v) { r.method = ParseMethod(v); }},
     {Option::Text, "text", 0, "TEXT", "the text sizes draws (default a Hangul pangram)",
         [](Request& r, const std::string& v) { r.shown = v; }},
-    {Option::Name, "name", 0, "NAME", "c: the C identifier the names start with (default: from NAME.c)",
+    {Option::Name, "name", 0, "NAME", "the C identifier the exported names start with",
         [](Request& r, const std::string& v) { r.name = v; }},
+    {Option::Force, "force", 0, nullptr, "write into a folder that is not empty",
+        [](Request& r, const std::string&) { r.force = true; }},
     {Option::Face, "face", 0, "N", "the face of a font collection (.ttc), counted from 0",
         [](Request& r, const std::string& v) { r.face = ParseWhole(v, "face", 0, MostFaces); }},
     {Option::PixelSize, "pixel-size", 0, "N",

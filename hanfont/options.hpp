@@ -43,7 +43,8 @@ enum class Option {
     PixelSize,
     Weights,
     Worst,
-    WorstPng
+    WorstPng,
+    Force
 };
 
 struct Request {
@@ -61,7 +62,8 @@ struct Request {
     std::string family; // the exported font's family, empty for one from the file name
     std::optional<FontFormat> to;
     bool report = false;
-    std::optional<std::string> name; // c: the C identifier the names start with
+    std::optional<std::string> name; // c, arduino: the C identifier the names start with
+    bool force = false; // arduino: write into a folder that is not empty
     std::vector<hangul::CellSize> sizes; // reduce: one; sizes: any number
     std::optional<hangul::Method> method;
     std::optional<std::string> shown; // sizes --text

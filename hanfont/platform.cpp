@@ -4,12 +4,16 @@
 // the UTF-8 code page its manifest asks for (cmake/windows.cmake).
 #include "hanfont/platform.hpp"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -66,6 +70,10 @@ bool IsStandardOutput(const std::string& path)
         && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+FolderLock::FolderLock(const std::string&) { }
+
+FolderLock::~FolderLock() = default;
+
 void PrepareStandardStreams()
 {
     // These only fail when there is nothing to change: no such stream, or no
@@ -104,6 +112,19 @@ bool IsStandardOutput(const std::string& path)
     struct stat b { };
     return stat(path.c_str(), &a) == 0 && fstat(STDOUT_FILENO, &b) == 0 && a.st_dev == b.st_dev
         && a.st_ino == b.st_ino;
+}
+
+FolderLock::FolderLock(const std::string& folder)
+    : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    while (descriptor >= 0 && flock(descriptor, LOCK_EX) != 0 && errno == EINTR) { }
+}
+
+FolderLock::~FolderLock()
+{
+    if (descriptor >= 0) {
+        close(descriptor); // which unlocks
+    }
 }
 
 void PrepareStandardStreams() { }

@@ -29,6 +29,20 @@ bool IsStandardOutput(const std::string& path);
 // a device (/dev/stdout, NUL).
 bool IsSpecialFile(const std::string& path);
 
+// While it lives, other processes' FolderLocks of the same folder wait
+// (flock on the folder). Where a folder cannot be locked (on Windows, or a
+// folder that cannot be opened for reading) it does nothing.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int descriptor = -1;
+};
+
 // Makes standard output and standard error take bytes as they are (no "\n"
 // to "\r\n" on Windows) and a Windows console show UTF-8 as UTF-8. Runs
 // before any output.

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// sizes: how a font fares at several sizes, decimated and merged, as a
-// table and as a PNG of a text at every size both ways.
+// sizes: how a font fares at several sizes, decimated, merged and reduced
+// by auto, as a table and as a PNG of a text at every size all three ways.
 #include <algorithm>
-#include <optional>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,23 @@ constexpr int PngScale = 4;
 
 struct SizeResult {
     CellSize size;
-    hangul::Reduction merge; // holds the decimation figures too
+    hangul::Reduction reduction; // auto's, holding merge's and decimation's too
+
+    // What `reduce --method merge` makes.
+    const hangul::Outcome& Merged() const { return reduction.fellBack ? reduction.decimation : *reduction.merge; }
 };
 
 // The picture, in units of scale pixels: a margin of Gap all round and
 // between the parts; a heading row of label height; then a row a size,
 // as high as the larger of its text and a label; in each row the size's
-// label, the text decimated, and the text merged, each column as wide as
+// label and the text decimated, merged and by auto, each column as wide as
 // its widest part. It is drawn a line of text at a time, so its memory
 // follows one line, not its area; its size is known before the fonts are.
 // Sizes are in 64 bits: the text and the list of sizes are bounded by the
 // command line, so no sum of them comes near 2^64.
 constexpr int Gap = 2;
-const std::string DecimatedHeading = "DECIMATE";
-const std::string MergedHeading = "MERGE";
+constexpr std::size_t Methods = 3;
+const std::array<std::string, Methods> Headings {"DECIMATE", "MERGE", "AUTO"};
 
 class SizesDrawing final : public Drawing {
 public:
@@ -72,16 +76,18 @@ public:
             textWidth = std::max(textWidth, widest);
             rowsHeight += RowHeight(size) + Pixels(Gap);
         }
-        decimatedWidth_ = std::max(textWidth, Pixels(LabelWidth(DecimatedHeading)));
-        mergedWidth_ = std::max(textWidth, Pixels(LabelWidth(MergedHeading)));
-        decimatedX_ = Pixels(Gap) + labels + Pixels(Gap);
-        mergedX_ = decimatedX_ + decimatedWidth_ + Pixels(Gap);
-        width_ = mergedX_ + mergedWidth_ + Pixels(Gap);
+        std::uint64_t x = Pixels(Gap) + labels + Pixels(Gap);
+        for (std::size_t m = 0; m < Methods; ++m) {
+            columnX_[m] = x;
+            columnWidth_[m] = std::max(textWidth, Pixels(LabelWidth(Headings[m])));
+            x += columnWidth_[m] + Pixels(Gap);
+        }
+        width_ = x;
         height_ = Pixels(Gap + LabelHeight + Gap) + rowsHeight;
     }
 
-    // The decimated and the merged font of each size, in the sizes' order.
-    void SetFonts(std::vector<std::pair<hangul::Typeface, hangul::Typeface>> fonts) { fonts_ = std::move(fonts); }
+    // The decimated, merged and auto font of each size, in the sizes' order.
+    void SetFonts(std::vector<std::array<hangul::Typeface, Methods>> fonts) { fonts_ = std::move(fonts); }
 
     std::uint64_t Width() const override { return width_; }
     std::uint64_t Height() const override { return height_; }
@@ -94,11 +100,13 @@ public:
         Picture heading;
         Gaps(heading);
         heading.StartBand(LabelHeight, static_cast<int>(scale_));
-        heading.AddFill(Pixel::Unused, decimatedX_);
-        AddLabel(heading, DecimatedHeading, 0);
-        heading.AddFill(Pixel::Unused, mergedX_ - decimatedX_ - Pixels(LabelWidth(DecimatedHeading)));
-        AddLabel(heading, MergedHeading, 0);
-        heading.AddFill(Pixel::Unused, width_ - mergedX_ - Pixels(LabelWidth(MergedHeading)));
+        std::uint64_t x = 0;
+        for (std::size_t m = 0; m < Methods; ++m) {
+            heading.AddFill(Pixel::Unused, columnX_[m] - x);
+            AddLabel(heading, Headings[m], 0);
+            x = columnX_[m] + Pixels(LabelWidth(Headings[m]));
+        }
+        heading.AddFill(Pixel::Unused, width_ - x);
         Gaps(heading);
         stream.Draw(heading);
         for (std::size_t i = 0; i < sizes_.size(); ++i) {
@@ -116,9 +124,10 @@ public:
                     band.AddFill(Pixel::Unused, labelWidth);
                 }
                 labelRow += size.height;
-                band.AddFill(Pixel::Unused, decimatedX_ - Pixels(Gap) - labelWidth);
-                AddLine(band, fonts_[i].first, line, textWidths_[i], decimatedWidth_);
-                AddLine(band, fonts_[i].second, line, textWidths_[i], mergedWidth_);
+                band.AddFill(Pixel::Unused, columnX_[0] - Pixels(Gap) - labelWidth);
+                for (std::size_t m = 0; m < Methods; ++m) {
+                    AddLine(band, fonts_[i][m], line, textWidths_[i], columnWidth_[m]);
+                }
                 stream.Draw(band);
             }
             Picture below;
@@ -175,39 +184,55 @@ private:
     std::uint64_t scale_;
     std::vector<std::u32string> lines_;
     std::vector<std::uint64_t> textWidths_;
-    std::uint64_t decimatedWidth_ = 0;
-    std::uint64_t mergedWidth_ = 0;
-    std::uint64_t decimatedX_ = 0;
-    std::uint64_t mergedX_ = 0;
+    std::array<std::uint64_t, Methods> columnX_ {};
+    std::array<std::uint64_t, Methods> columnWidth_ {};
     std::uint64_t width_ = 0;
     std::uint64_t height_ = 0;
-    std::vector<std::pair<hangul::Typeface, hangul::Typeface>> fonts_;
+    std::vector<std::array<hangul::Typeface, Methods>> fonts_;
 };
+
+// One method's columns: shared glyphs (marked), fused gaps, lost strokes and
+// close pairs.
+std::string Columns(const hangul::Outcome& outcome, const char* mark)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " %7d%s %7ld %7ld %5zu", outcome.figures.sharedGlyphs, mark,
+        outcome.figures.fusedGaps, outcome.figures.lostStrokes, outcome.legibility.closePairs.size());
+    return text;
+}
 
 std::string Table(const std::vector<SizeResult>& results)
 {
     std::string table;
-    char line[160];
-    std::snprintf(line, sizeof line, "%-5s %7s %-23s %s\n", "", "", "decimation", "merge");
+    char line[200];
+    std::snprintf(line, sizeof line, "%-5s %7s %-31s %-31s %s\n", "", "", " decimation", " merge", " auto");
     table += line;
-    std::snprintf(line, sizeof line, "%-5s %7s %7s %7s %7s %7s  %7s %7s\n", "size", "bytes", "shared", "fused", "lost",
-        "shared", "fused", "lost");
+    std::snprintf(line, sizeof line, "%-5s %7s", "size", "bytes");
     table += line;
+    for (int m = 0; m < 3; ++m) {
+        std::snprintf(line, sizeof line, " %7s  %7s %7s %5s", "shared", "fused", "lost", "close");
+        table += line;
+    }
+    table += "\n";
     bool fellBack = false;
     for (const SizeResult& result : results) {
-        const hangul::Figures& decimation = result.merge.decimation;
-        const hangul::Figures& merge = result.merge.figures;
         const std::size_t bytes
             = hangul::CellCount * hangul::RowBytes(result.size) * static_cast<std::size_t>(result.size.height);
-        std::snprintf(line, sizeof line, "%-5s %7zu %7d %7ld %7ld %7d%s %7ld %7ld\n",
-            hangul::SizeName(result.size).c_str(), bytes, decimation.sharedGlyphs, decimation.fusedGaps,
-            decimation.lostStrokes, merge.sharedGlyphs, result.merge.fellBack ? "*" : " ", merge.fusedGaps,
-            merge.lostStrokes);
-        table += line;
-        fellBack = fellBack || result.merge.fellBack;
+        std::snprintf(line, sizeof line, "%-5s %7zu", hangul::SizeName(result.size).c_str(), bytes);
+        table += line + Columns(result.reduction.decimation, " ")
+            + Columns(result.Merged(), result.reduction.fellBack ? "*" : " ")
+            + Columns({result.reduction.plan, result.reduction.figures, result.reduction.legibility}, " ");
+        // No trailing blank after the last column.
+        while (table.back() == ' ') {
+            table.pop_back();
+        }
+        table += "\n";
+        fellBack = fellBack || result.reduction.fellBack;
     }
     table += "shared: syllables whose glyph another one has; fused: gaps between strokes left without\n"
-             "background; lost: strokes left without ink (of the 11172 syllables' rows and columns)\n";
+             "background; lost: strokes left without ink (of the 11172 syllables' rows and columns);\n"
+             "close: pairs of jamo cells of one set, clearly different at 16x16, that differ in at most\n"
+             "2 pixels as shapes\n";
     if (fellBack) {
         table += "*: the best runs found share more glyphs than decimation, so merge decimates\n";
     }
@@ -231,13 +256,15 @@ void RunSizes(const Request& request)
     const hangul::Syllables syllables(font);
     std::vector<SizeResult> results;
     for (const CellSize& size : sizes) {
-        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Merge)});
+        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Auto)});
     }
     if (drawing) {
-        std::vector<std::pair<hangul::Typeface, hangul::Typeface>> fonts;
+        std::vector<std::array<hangul::Typeface, Methods>> fonts;
         for (const SizeResult& result : results) {
-            fonts.emplace_back(hangul::Typeface(hangul::Apply(font, hangul::DecimationPlan(result.size))),
-                hangul::Typeface(hangul::Apply(font, result.merge.plan)));
+            const auto typeface
+                = [&font](const hangul::Plan& plan) { return hangul::Typeface(hangul::Apply(font, plan)); };
+            fonts.push_back({typeface(result.reduction.decimation.plan), typeface(result.Merged().plan),
+                typeface(result.reduction.plan)});
         }
         drawing->SetFonts(std::move(fonts));
         WritePng(*drawing, request.output);

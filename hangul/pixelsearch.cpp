@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "hangul/workers.hpp"
 
 namespace hangul {
 
@@ -46,16 +44,7 @@ private:
     std::uint64_t state_;
 };
 
-unsigned ThreadCount()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1U, std::min(MostThreads, static_cast<unsigned>(CPU_COUNT(&set))));
-    }
-#endif
-    return std::max(1U, std::min(MostThreads, std::thread::hardware_concurrency()));
-}
+unsigned ThreadCount() { return std::min(MostThreads, WorkerCount()); }
 
 // e^-x for x >= 0 by additions, multiplications and divisions alone, which
 // every IEEE machine rounds alike (the C library's exp differs by system
@@ -94,8 +83,8 @@ public:
     }
 
     // Searches the cells' pixel bit; returns the cells that have it.
-    std::vector<char> Run(int bit, const std::vector<PixelWords>& forbidden, const std::vector<PixelWords>& cells,
-        double meanWeight)
+    std::vector<char> Run(
+        int bit, const std::vector<PixelWords>& forbidden, const std::vector<PixelWords>& cells, double meanWeight)
     {
         for (std::size_t s = 0; s < syllables_.size(); ++s) {
             target_[s] = Has(syllables_[s].target, bit) ? 1 : 0;

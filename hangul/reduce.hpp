@@ -6,26 +6,32 @@
 #ifndef HANGUL_REDUCE_HPP
 #define HANGUL_REDUCE_HPP
 
+#include <optional>
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/legibility.hpp"
 
 namespace hangul {
 
-// Source rows or columns first to last, both included.
+// Source rows or columns first to last, both included; in a plan of
+// Method::Auto a run may keep one of its indices instead of ORing them all.
 struct Span {
     int first;
     int last;
+    int kept = NoneKept;
+    static constexpr int NoneKept = -1;
 };
 bool operator==(const Span& a, const Span& b);
 
 // Output index i is drawn from runs[i]; the runs cover 0-15 in order.
 using Runs = std::vector<Span>;
 
-enum class Method { Merge, Decimate };
+enum class Method { Merge, Decimate, Auto };
 
 // Merge ORs each run; decimation keeps the last index of each run, and its
-// runs are the ones that end at the kept indices.
+// runs are the ones that end at the kept indices; auto ORs each run or keeps
+// its kept index, run by run.
 struct Plan {
     Method method;
     Runs rows;
@@ -63,6 +69,11 @@ public:
     explicit Syllables(const Font& font);
 
     Figures Measure(const Plan& plan) const;
+    // Of the font's cells reduced by plan: the shared glyphs, and how they read.
+    int Shared(const Font& reduced) const;
+    Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }
+    Legibility Legible(const Font& reduced, const Plan& plan) const { return shapes_.Measure(reduced, plan); }
+    const Font& Source() const { return shapes_.Source(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search
     // finds (all row runs for fixed column runs, then all column runs for
@@ -76,17 +87,37 @@ public:
     };
     Searched SearchMerge(const CellSize& size) const;
 
+    // From start's runs, each run ORed or one of its indices kept, and the
+    // borders between runs moved, one run or border at a time while that
+    // lowers AutoCost, shares no more than mostShared glyphs and makes no
+    // pair of cells close that start kept apart.
+    Plan SearchAuto(const Plan& start, int mostShared) const;
+
     const std::vector<Rows>& Glyphs() const { return glyphs_; }
 
 private:
+    CellShapes shapes_;
     std::vector<Rows> glyphs_;
     std::vector<Rows> transposed_; // row c holds source column c, row 0 at bit 15
+};
+
+// What a reduction reads like, the less the worse: a weighted sum of its
+// close pairs, closed counters, fused and lost strokes (in the cells) and
+// shared glyphs.
+long AutoCost(const Legibility& legibility, int sharedGlyphs);
+
+struct Outcome {
+    Plan plan;
+    Figures figures;
+    Legibility legibility;
 };
 
 struct Reduction {
     Plan plan;
     Figures figures;
-    Figures decimation;
+    Legibility legibility;
+    Outcome decimation;
+    std::optional<Outcome> merge; // the searched merge, for merge and auto
     // A merge whose best runs share more glyphs than decimation does gives
     // way to decimation.
     bool fellBack = false;

@@ -30,9 +30,9 @@ constexpr int JamoInitialSet = 0;
 constexpr int JamoVowelSet = 1;
 constexpr int JamoFinalSet = 3;
 
-// The cell moved so that its ink's bounding box is centred, the odd pixel
-// to the left and top; a blank cell stays blank.
-Rows Centred(const Rows& cell, const CellSize& size)
+// How far the cell must move for its ink's bounding box to be centred, the
+// odd pixel to the left and top; a blank cell stays where it is.
+void Centre(const Rows& cell, const CellSize& size, JamoPlacement& placement)
 {
     int top = size.height;
     int bottom = -1;
@@ -46,7 +46,7 @@ Rows Centred(const Rows& cell, const CellSize& size)
         }
     }
     if (bottom < 0) {
-        return cell;
+        return;
     }
     int left = 0;
     while ((columns & (0x8000U >> left)) == 0) {
@@ -56,15 +56,8 @@ Rows Centred(const Rows& cell, const CellSize& size)
     while ((columns & (0x8000U >> right)) == 0) {
         --right;
     }
-    const int shiftDown = (size.height - (bottom - top + 1)) / 2 - top;
-    const int shiftRight = (size.width - (right - left + 1)) / 2 - left;
-    Rows moved {};
-    for (int r = top; r <= bottom; ++r) {
-        const unsigned row = cell[static_cast<std::size_t>(r)];
-        moved[static_cast<std::size_t>(r + shiftDown)]
-            = static_cast<std::uint16_t>(shiftRight >= 0 ? row >> shiftRight : row << -shiftRight);
-    }
-    return moved;
+    placement.down = (size.height - (bottom - top + 1)) / 2 - top;
+    placement.right = (size.width - (right - left + 1)) / 2 - left;
 }
 
 std::string CodePointName(char32_t codePoint)
@@ -86,6 +79,28 @@ int JamoCell(char32_t codePoint)
 
 } // namespace
 
+JamoPlacement PlaceJamo(const Font& font, char32_t codePoint)
+{
+    JamoPlacement placement {JamoCell(codePoint), 0, 0};
+    Centre(font.cells[static_cast<std::size_t>(placement.cell)], font.size, placement);
+    return placement;
+}
+
+Rows PlacedJamo(const Font& font, const JamoPlacement& placement)
+{
+    const Rows& cell = font.cells[static_cast<std::size_t>(placement.cell)];
+    Rows moved {};
+    for (int r = 0; r < font.size.height; ++r) {
+        const int from = r - placement.down;
+        if (from >= 0 && from < font.size.height) {
+            const unsigned row = cell[static_cast<std::size_t>(from)];
+            moved[static_cast<std::size_t>(r)]
+                = static_cast<std::uint16_t>(placement.right >= 0 ? row >> placement.right : row << -placement.right);
+        }
+    }
+    return moved;
+}
+
 Typeface::Typeface(const Font& font)
     : font_(font)
     , size_(font.size)
@@ -95,8 +110,8 @@ Typeface::Typeface(const Font& font)
     latin_[0] = Glyph {size_.width, {}};
     hasLatin_[0] = true;
     for (std::size_t j = 0; j < JamoCount; ++j) {
-        const int cell = JamoCell(FirstCompatibilityJamo + static_cast<char32_t>(j));
-        jamo_[j] = Glyph {size_.width, Centred(font.cells[static_cast<std::size_t>(cell)], size_)};
+        const JamoPlacement placement = PlaceJamo(font, FirstCompatibilityJamo + static_cast<char32_t>(j));
+        jamo_[j] = Glyph {size_.width, PlacedJamo(font, placement)};
     }
 }
 

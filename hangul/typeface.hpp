@@ -32,6 +32,19 @@ constexpr char32_t FirstCompatibilityVowel = 0x314F; // ㅏ
 // it as the glyph shown for anything missing.
 constexpr char32_t BoxCodePoint = 0xFFFD;
 
+// Where a compatibility jamo's glyph comes from: one of the font's cells,
+// moved down and right (negative: up and left) so that its ink is centred.
+struct JamoPlacement {
+    int cell = 0;
+    int down = 0;
+    int right = 0;
+};
+
+JamoPlacement PlaceJamo(const Font& font, char32_t codePoint);
+
+// The cell of placement, moved; no ink leaves the glyph.
+Rows PlacedJamo(const Font& font, const JamoPlacement& placement);
+
 class Typeface {
 public:
     // The font's syllables, jamo, a blank space of the cell's size and the box.

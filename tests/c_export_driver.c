@@ -6,7 +6,8 @@
                                "XXXX R bytes" a line (hex, R the return value)
      draw W H X Y TEXT         NAME_draw into a W x H frame: the returned x,
                                then the frame, '#' and '.' a pixel
-     pixels W H X Y TEXT       the same through NAME_draw_pixels */
+     pixels W H X Y TEXT       the same through NAME_draw_pixels
+     scaled W H X Y S TEXT     the same through NAME_draw_scaled at scale S */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,7 +64,10 @@ static int glyphs(void)
     return 0;
 }
 
-static int draw(int through_pixels, char** args)
+/* How draw draws: through NAME_draw, NAME_draw_pixels or NAME_draw_scaled. */
+enum way { FRAME, PIXELS, SCALED };
+
+static int draw(enum way way, char** args)
 {
     struct frame frame;
     int end;
@@ -75,9 +79,14 @@ static int draw(int through_pixels, char** args)
     if (frame.bits == NULL) {
         return 1;
     }
-    end = through_pixels
-        ? EXPORTED(_draw_pixels)(atoi(args[2]), atoi(args[3]), args[4], set_pixel, &frame)
-        : EXPORTED(_draw)(frame.bits, frame.width, frame.height, atoi(args[2]), atoi(args[3]), args[4]);
+    if (way == PIXELS) {
+        end = EXPORTED(_draw_pixels)(atoi(args[2]), atoi(args[3]), args[4], set_pixel, &frame);
+    } else if (way == SCALED) {
+        end = EXPORTED(_draw_scaled)(
+            frame.bits, frame.width, frame.height, atoi(args[2]), atoi(args[3]), args[5], atoi(args[4]));
+    } else {
+        end = EXPORTED(_draw)(frame.bits, frame.width, frame.height, atoi(args[2]), atoi(args[3]), args[4]);
+    }
     printf("%d\n", end);
     for (y = 0; y < frame.height; y++) {
         for (x = 0; x < frame.width; x++) {
@@ -97,8 +106,11 @@ int main(int argc, char** argv)
         return glyphs();
     }
     if (argc == 7 && (strcmp(argv[1], "draw") == 0 || strcmp(argv[1], "pixels") == 0)) {
-        return draw(strcmp(argv[1], "pixels") == 0, argv + 2);
+        return draw(strcmp(argv[1], "pixels") == 0 ? PIXELS : FRAME, argv + 2);
     }
-    fprintf(stderr, "usage: driver glyphs | draw W H X Y TEXT | pixels W H X Y TEXT\n");
+    if (argc == 8 && strcmp(argv[1], "scaled") == 0) {
+        return draw(SCALED, argv + 2);
+    }
+    fprintf(stderr, "usage: driver glyphs | draw W H X Y TEXT | pixels W H X Y TEXT | scaled W H X Y S TEXT\n");
     return 2;
 }

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -114,8 +117,9 @@ public:
         return bytes;
     }
 
-    // What the driver prints for a frame: the end x, then '#' and '.' rows.
-    std::string Frame(int width, int height, int x, int y, const std::u32string& text) const
+    // What the driver prints for a frame: the end x, then '#' and '.' rows;
+    // each pixel a scale x scale square.
+    std::string Frame(int width, int height, int x, int y, const std::u32string& text, int scale = 1) const
     {
         std::vector<std::string> rows(
             static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
@@ -123,15 +127,19 @@ public:
             const Drawn drawn = Of(ch);
             for (int r = 0; r < size_.height; ++r) {
                 for (int c = 0; c < size_.width; ++c) {
-                    const int px = x + c;
-                    const int py = y + r;
-                    if ((drawn.rows[static_cast<std::size_t>(r)] & 0x8000U >> c) != 0 && px >= 0 && px < width
-                        && py >= 0 && py < height) {
-                        rows[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = '#';
+                    if ((drawn.rows[static_cast<std::size_t>(r)] & 0x8000U >> c) == 0) {
+                        continue;
+                    }
+                    for (int square = 0; square < scale * scale; ++square) {
+                        const int px = x + c * scale + square % scale;
+                        const int py = y + r * scale + square / scale;
+                        if (px >= 0 && px < width && py >= 0 && py < height) {
+                            rows[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = '#';
+                        }
                     }
                 }
             }
-            x += drawn.width;
+            x += drawn.width * scale;
         }
         std::string out = std::to_string(x) + "\n";
         for (const auto& row : rows) {
@@ -168,19 +176,6 @@ std::uint32_t Crc32(const Bytes& bytes)
         }
     }
     return ~crc;
-}
-
-// A program on PATH, or "" when there is none.
-std::string FindProgram(const std::string& name)
-{
-    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(path, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (!folder.empty() && access(candidate.string().c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    return "";
 }
 
 // The code points the driver's glyphs mode prints, in its order.
@@ -404,9 +399,11 @@ int main(void)
 {
     int (*glyph)(uint32_t, uint8_t *) = hangul_small_glyph;
     int (*draw)(uint8_t *, int, int, int, int, const char *) = hangul_small_draw;
+    int (*draw_scaled)(uint8_t *, int, int, int, int, const char *, int) = hangul_small_draw_scaled;
     int (*draw_pixels)(int, int, const char *, void (*)(int, int, void *), void *) = hangul_small_draw_pixels;
     uint8_t g[hangul_small_GLYPH_BYTES];
     (void)draw;
+    (void)draw_scaled;
     (void)draw_pixels;
     /* 1 for a syllable, a compatibility jamo and the space; 0 and a box for 'A' without --latin. */
     return !(glyph(0xAC00, g) == 1 && glyph(0x3131, g) == 1 && glyph(0x20, g) == 1 && glyph(0x41, g) == 0);
@@ -424,7 +421,8 @@ int main(void)
         const std::string nm = "/usr/bin/nm";
         if (testsupport::Exists(nm)) {
             const auto symbols = RunProgram(nm, {"-g", "--defined-only", "--format=just-symbols", object});
-            EXPECT_EQ(symbols.out, "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_glyph\n");
+            EXPECT_EQ(symbols.out,
+                "hangul_small_draw\nhangul_small_draw_pixels\nhangul_small_draw_scaled\nhangul_small_glyph\n");
         }
     }
     for (const char* file : {"hangul_small.h", "hangul_small.c"}) {
@@ -451,12 +449,28 @@ TEST_F(CExport, RefusesWhatCannotBeExportedAndWritesNothing)
     const std::string out = dir.Path("out/han.c");
     std::filesystem::create_directory(dir.Path("out"));
     const std::string tail = " is not a C identifier (letters, digits and _, not first a digit, not a C keyword)\n";
+    const std::string reserved = " would make names that C reserves (no _ first or last, no __, not starting INT or "
+                                 "UINT, not a <stdint.h> type's stem)\n";
     std::vector<Refusal> cases {
         {{"--name", "9lives", "-o", out}, "hanfont: '9lives'" + tail},
         {{"--name", "a-b", "-o", out}, "hanfont: 'a-b'" + tail},
         {{"--name", "", "-o", out}, "hanfont: ''" + tail},
         {{"--name", "int", "-o", out}, "hanfont: 'int'" + tail},
         {{"--name", "_Bool", "-o", out}, "hanfont: '_Bool'" + tail},
+        // Reserved by C, or made reserved by the suffixes: _STDINT_H is the C
+        // library's include guard, INT8_WIDTH a <stdint.h> macro, a_ gives
+        // a__glyph.
+        {{"--name", "_STDINT", "-o", out}, "hanfont: '_STDINT'" + reserved},
+        {{"--name", "_lower", "-o", out}, "hanfont: '_lower'" + reserved},
+        {{"--name", "a__b", "-o", out}, "hanfont: 'a__b'" + reserved},
+        {{"--name", "a_", "-o", out}, "hanfont: 'a_'" + reserved},
+        {{"--name", "INT8", "-o", out}, "hanfont: 'INT8'" + reserved},
+        {{"--name", "UINTMAX", "-o", out}, "hanfont: 'UINTMAX'" + reserved},
+        {{"--name", "SIZE", "-o", out}, "hanfont: 'SIZE'" + reserved},
+        {{"-o", dir.Path("out/_X.c")},
+            "hanfont: '_X' would make names that C reserves; give one with --name (no _ first or last, no __, not "
+            "starting INT or UINT, not a <stdint.h> type's stem): "
+                + dir.Path("out/_X.c") + "\n"},
         {{"-o", dir.Path("out/10x12.c")},
             "hanfont: '10x12' is not a C identifier; give one with --name (letters, digits and _, not first a digit, "
             "not a C keyword): "
@@ -585,6 +599,228 @@ TEST_F(CExport, ComposesOnAnEmulatedAtmega328pAsOnTheHost)
     EXPECT_EQ(found[1].str(), checksum);
     EXPECT_NE(uart.find("composed 11172"), std::string::npos) << uart;
     EXPECT_TRUE(std::regex_search(uart, std::regex("cycles per glyph [0-9]+ slowest [0-9]+"))) << uart;
+}
+
+TEST_F(CExport, DrawsScaledAsHanfontTextScaledDoes)
+{
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
+    struct Case {
+        Size size;
+        std::vector<std::string> more;
+        std::string text;
+        std::u32string codes;
+    };
+    const std::vector<Case> cases {
+        {{10, 12}, {}, Line, LineCodes},
+        {{16, 16}, {"--latin", SampleAscii}, "온도 23.5 C, ㅋㅋ", U"온도 23.5 C, ㅋㅋ"},
+    };
+    for (const Case& c : cases) {
+        const std::string font = SampleFont(c.size);
+        Export(font, c.size, "scaled", c.more);
+        const std::string driver = Build(CCompiler, CFlags, "scaled", "driver");
+        const Reference reference(font, c.size, c.more.empty() ? "" : SampleAscii);
+        for (int scale : {2, 3}) {
+            const auto text = RunProgram(Hanfont,
+                Join({"text", font, "--size", c.size.Name(), "--scale", std::to_string(scale), "--ascii", c.text},
+                    c.more));
+            ASSERT_EQ(text.status, 0) << text.err;
+            const auto width = static_cast<int>(text.out.find('\n'));
+            const int height = c.size.height * scale;
+            const auto drawn = RunProgram(driver,
+                {"scaled", std::to_string(width), std::to_string(height), "0", "0", std::to_string(scale), c.text});
+            EXPECT_EQ(drawn.out, std::to_string(width) + "\n" + text.out) << c.size.Name() << " at " << scale;
+        }
+        // Clipped at every edge like NAME_draw; the pen's end is scaled too.
+        for (const auto& [x, y] : {std::pair {-9, -5}, std::pair {30, 7}, std::pair {-100, 0}, std::pair {3, -20}}) {
+            EXPECT_EQ(RunProgram(driver, {"scaled", "41", "13", std::to_string(x), std::to_string(y), "2", c.text}).out,
+                reference.Frame(41, 13, x, y, c.codes, 2))
+                << x << "," << y;
+        }
+        // Below scale 1 nothing is drawn and the pen stays.
+        for (const char* scale : {"0", "-2"}) {
+            EXPECT_EQ(RunProgram(driver, {"scaled", "20", "4", "7", "0", scale, c.text}).out,
+                reference.Frame(20, 4, 7, 0, U""));
+        }
+    }
+}
+
+// The compatibility jamo as the font's other exports draw them: a cell,
+// centred by its ink with the odd pixel left and top. Consonants come from
+// the initial set before ㅏ without a final, vowels from the vowel set after
+// ㄴ without a final, the clusters from the final set under ㅗ.
+TEST_F(CExport, DrawsTheJamoFromTheirCellsAsHanfontTextDoes)
+{
+    if (!CanCompile) {
+        GTEST_SKIP() << "needs the host's C and C++ compilers";
+    }
+    // U+3131-U+314E: an initial (1-19) or minus a final (1-27), in Unicode's order.
+    const int consonants[] = {1, 2, -3, 3, -5, -6, 4, 5, 6, -9, -10, -11, -12, -13, -14, -15, 7, 8, 9, -18, 10, 11, 12,
+        13, 14, 15, 16, 17, 18, 19};
+    const int initialSet = hangul::InitialSet(1, false); // before ㅏ
+    const int vowelSet = hangul::VowelSet(3, false); // after ㄴ
+    const int finalSet = hangul::FinalSet(9); // under ㅗ
+    for (const Size size : {Size {10, 12}, Size {8, 14}, Size {16, 16}}) {
+        const std::string font = SampleFont(size);
+        const Cells cells = ReadCells(font, size.width, size.height);
+        const std::string driver = DriverFor(font, size);
+        const auto glyphs = RunProgram(driver, {"glyphs"});
+        std::u32string all;
+        for (char32_t cp = 0x3131; cp <= 0x3163; ++cp) {
+            all += cp;
+            int cell = 0;
+            if (cp >= 0x314F) {
+                cell = hangul::FirstCellOfSet(hangul::VowelGroup, vowelSet) + static_cast<int>(cp - 0x314F) + 1;
+            } else {
+                const int jamo = consonants[cp - 0x3131];
+                cell = jamo > 0 ? hangul::FirstCellOfSet(hangul::InitialGroup, initialSet) + jamo
+                                : hangul::FirstCellOfSet(hangul::FinalGroup, finalSet) - jamo;
+            }
+            const GlyphRows& rows = cells.cells[static_cast<std::size_t>(cell)];
+            int top = size.height;
+            int bottom = -1;
+            std::uint16_t columns = 0;
+            for (int r = 0; r < size.height; ++r) {
+                if (rows[static_cast<std::size_t>(r)] != 0) {
+                    top = std::min(top, r);
+                    bottom = r;
+                    columns = static_cast<std::uint16_t>(columns | rows[static_cast<std::size_t>(r)]);
+                }
+            }
+            GlyphRows expected(static_cast<std::size_t>(size.height), 0);
+            if (bottom >= 0) {
+                int left = 0;
+                while ((columns & 0x8000U >> left) == 0) {
+                    ++left;
+                }
+                int right = 15;
+                while ((columns & 0x8000U >> right) == 0) {
+                    --right;
+                }
+                const int down = (size.height - (bottom - top + 1)) / 2 - top;
+                const int across = (size.width - (right - left + 1)) / 2 - left;
+                for (int r = top; r <= bottom; ++r) {
+                    const unsigned row = rows[static_cast<std::size_t>(r)];
+                    expected[static_cast<std::size_t>(r + down)]
+                        = static_cast<std::uint16_t>(across >= 0 ? row >> across : row << -across);
+                }
+            }
+            char line[16];
+            std::snprintf(line, sizeof line, "%04lX 1 ", static_cast<unsigned long>(cp));
+            const Reference reference(font, size);
+            EXPECT_NE(glyphs.out.find(line + HexOf(reference.BytesOf(expected)) + "\n"), std::string::npos)
+                << size.Name() << " U+" << std::hex << static_cast<unsigned>(cp);
+        }
+        // All of them in a line, as hanfont text draws them.
+        std::string utf8;
+        for (char32_t cp : all) {
+            utf8 += cp < 0x800 ? ""
+                               : std::string {static_cast<char>(0xE0 | cp >> 12),
+                                   static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        const auto text = RunProgram(Hanfont, {"text", font, "--size", size.Name(), "--ascii", utf8});
+        ASSERT_EQ(text.status, 0) << text.err;
+        const int width = 51 * size.width;
+        EXPECT_EQ(RunProgram(driver, {"draw", std::to_string(width), std::to_string(size.height), "0", "0", utf8}).out,
+            std::to_string(width) + "\n" + text.out)
+            << size.Name();
+    }
+}
+
+TEST_F(CExport, NeverReplacesAnInputWithTheHeader)
+{
+    const std::string font = SampleFont({16, 16});
+    const Bytes original = ReadFile(font);
+    // The header as a copy of the font named NAME.h (only then is it an
+    // input), a symlink to it, a hard link to it, and the Latin font.
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& header)> make;
+        std::vector<std::string> more;
+    };
+    const std::vector<Case> cases {
+        {"copy", [&](const std::string& header) { WriteFile(header, original); }, {}},
+        {"symlink", [&](const std::string& header) { std::filesystem::create_symlink(font, header); }, {}},
+        {"hardlink", [&](const std::string& header) { std::filesystem::create_hard_link(font, header); }, {}},
+        {"latin", [&](const std::string& header) { WriteFile(header, ReadFile(SampleAscii)); }, {}},
+    };
+    for (const Case& c : cases) {
+        if (testsupport::OnWindows && c.name != "copy" && c.name != "latin") {
+            continue; // links need privileges there
+        }
+        std::filesystem::create_directory(dir.Path(c.name));
+        const std::string header = dir.Path(c.name + "/han.h");
+        c.make(header);
+        const std::string input = c.name == "copy" ? header : font;
+        const std::vector<std::string> args = c.name == "latin"
+            ? std::vector<std::string> {"c", font, "--latin", header, "-o", dir.Path(c.name + "/han.c")}
+            : std::vector<std::string> {"c", input, "-o", dir.Path(c.name + "/han.c")};
+        const Bytes before = ReadFile(header);
+        const auto run = RunProgram(Hanfont, args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, "hanfont: output and input are the same file: " + header + "\n") << c.name;
+        EXPECT_EQ(ReadFile(header), before) << c.name;
+        EXPECT_FALSE(testsupport::Exists(dir.Path(c.name + "/han.c"))) << c.name;
+    }
+    EXPECT_EQ(ReadFile(font), original);
+}
+
+// The header and source carry one mark: the source compiles only with its
+// own header.
+std::string MarkOf(const std::string& text, const std::string& before)
+{
+    const std::size_t at = text.find(before);
+    return at == std::string::npos ? "" : text.substr(at + before.size(), 10);
+}
+
+TEST_F(CExport, ReplacesTheSourceAndHeaderAsOnePair)
+{
+    const Size size {10, 12};
+    const std::string decimated = SampleFont(size); // pixpare decimates
+    const std::string merged = dir.Path("merged.fnt");
+    ASSERT_EQ(
+        RunProgram(Hanfont, {"reduce", SampleFont({16, 16}), "10x12", "--method", "merge", "-o", merged}).status, 0);
+    // A header from another export of the same size is refused by the compiler.
+    std::filesystem::create_directory(dir.Path("a"));
+    std::filesystem::create_directory(dir.Path("b"));
+    for (const auto& [font, folder] : {std::pair {merged, "a"}, std::pair {decimated, "b"}}) {
+        const auto run
+            = RunProgram(Hanfont, {"c", font, "--size", "10x12", "-o", dir.Path(std::string(folder) + "/han.c")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    if (CanCompile) {
+        for (const auto& [source, header, compiles] :
+            {std::tuple {"a", "a", true}, std::tuple {"b", "a", false}, std::tuple {"a", "b", false}}) {
+            const std::string pair = dir.Path(std::string("pair_") + source + header);
+            std::filesystem::create_directory(pair);
+            std::filesystem::copy_file(dir.Path(std::string(source) + "/han.c"), pair + "/han.c");
+            std::filesystem::copy_file(dir.Path(std::string(header) + "/han.h"), pair + "/han.h");
+            const auto run = RunProgram(CCompiler, {"-std=c99", "-c", pair + "/han.c", "-o", pair + "/han.o"});
+            EXPECT_EQ(run.status == 0, compiles) << source << " with the header of " << header << ": " << run.err;
+        }
+    }
+    if (testsupport::OnWindows) {
+        return; // no folder lock there: the compiler's check is what holds the pair together
+    }
+    // Two runs at once, again and again: the pair left is always one run's.
+    std::filesystem::create_directory(dir.Path("race"));
+    const std::string source = dir.Path("race/han.c");
+    int mixed = 0;
+    for (int round = 0; round < 40; ++round) {
+        testsupport::Outcome first;
+        std::thread other([&] { first = RunProgram(Hanfont, {"c", merged, "--size", "10x12", "-o", source}); });
+        const auto second = RunProgram(Hanfont, {"c", decimated, "--size", "10x12", "-o", source});
+        other.join();
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_EQ(second.status, 0) << second.err;
+        const Bytes c = ReadFile(source);
+        const Bytes h = ReadFile(dir.Path("race/han.h"));
+        const std::string mark = MarkOf(std::string(h.begin(), h.end()), "#define han_EXPORT ");
+        ASSERT_EQ(mark.size(), 10U);
+        mixed += MarkOf(std::string(c.begin(), c.end()), "han_EXPORT == ") != mark ? 1 : 0;
+    }
+    EXPECT_EQ(mixed, 0);
 }
 
 } // namespace

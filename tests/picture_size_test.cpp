@@ -40,7 +40,7 @@ TEST_F(PictureSizeTest, SizesPngHasEveryLineAtEverySize)
         Hanfont, {"sizes", full, "10x12", "3x1", "--scale", "1", "--text", "\xEA\xB0\x80\n\n\xEB\x82\x98\xEB\x8B\xA4", "-o", png});
     ASSERT_EQ(run.status, 0) << run.err;
     const testsupport::GrayPicture picture = testsupport::ReadGray(png);
-    ASSERT_EQ(picture.width, 81U);
+    ASSERT_EQ(picture.width, 103U); // the AUTO column: 20 wide and a gap of 2 after MERGE's 81
     ASSERT_EQ(picture.height, 54U);
 
     // The third line of the 10x12 row (from y = 9 + 2 x 12) decimated, at
@@ -60,12 +60,12 @@ TEST_F(PictureSizeTest, SizesPngHasEveryLineAtEverySize)
         }
     }
     EXPECT_GT(inked, 0);
-    // The empty second line is background in both columns, as wide as the
+    // The empty second line is background in every column, as wide as the
     // widest line; the unused rest of the column is neither white nor black.
     const std::uint8_t unused = picture.At(0, 0);
     EXPECT_NE(unused, 0);
     EXPECT_NE(unused, 255);
-    for (int x : {23, 42, 58, 77}) {
+    for (int x : {23, 42, 58, 77, 81, 100}) {
         EXPECT_EQ(picture.At(x, 21), 255) << x;
         EXPECT_EQ(picture.At(x, 32), 255) << x;
     }
@@ -104,17 +104,17 @@ TEST_F(PictureSizeTest, PicturesTooLargeAreRefusedNamingTheOutput)
     };
     // In units of the scale 64: 32 rows of 131,072 lines of 16 and a gap of
     // 2, under 9 for the headings: 64 x (9 + 32 x (131072 x 16 + 2)) =
-    // 4,294,971,968 rows, wider than 2^31 - 1; 81 units wide (2 + 19 + 2 +
-    // 33 + 2 + 21 + 2, the lines empty). 40,000 syllables of 16 are 640,000
-    // units a column: 64 x (2 + 19 + 2 + 640000 + 2 + 640000 + 2) =
-    // 81,921,728 pixels of 2 bits, more than 8 MiB a row; 64 x (9 + 16 + 2)
+    // 4,294,971,968 rows, wider than 2^31 - 1; 98 units wide (2 + 19 + 2 +
+    // 33 + 2 + 21 + 2 + 15 + 2, the lines empty). 40,000 syllables of 16 are
+    // 640,000 units a column: 64 x (2 + 19 + 2 + 3 x (640000 + 2)) =
+    // 122,881,856 pixels of 2 bits, more than 8 MiB a row; 64 x (9 + 16 + 2)
     // = 1,728 high.
     const std::vector<Case> cases = {
         {tall,
-            "hanfont: picture of 5184x4294971968 pixels is too large for PNG (at most 2147483647 pixels a side): " + png
+            "hanfont: picture of 6272x4294971968 pixels is too large for PNG (at most 2147483647 pixels a side): " + png
                 + "\n"},
         {{"sizes", full, "16x16", "--scale", "64", "--text", syllables, "-o", png},
-            "hanfont: picture of 81921728x1728 pixels is too wide (at most 33554432 pixels): " + png + "\n"},
+            "hanfont: picture of 122881856x1728 pixels is too wide (at most 33554432 pixels): " + png + "\n"},
     };
     const Bytes old = {'o', 'l', 'd'};
     for (const Case& c : cases) {

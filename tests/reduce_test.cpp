@@ -15,6 +15,7 @@
 #include "hangul/reduce.hpp"
 #include "support.hpp"
 #include "support_png.hpp"
+#include "support_reduce.hpp"
 
 using namespace testsupport;
 
@@ -26,17 +27,6 @@ void Save(const std::string& path, const hangul::Font& font)
 {
     const auto bytes = hangul::EncodeCells(font);
     WriteFile(path, Bytes(bytes.begin(), bytes.end()));
-}
-
-// The sample made bold: every cell ORed with itself one column to the right.
-hangul::Font Bold(hangul::Font font)
-{
-    for (auto& cell : font.cells) {
-        for (auto& row : cell) {
-            row = static_cast<std::uint16_t>(row | row >> 1);
-        }
-    }
-    return font;
 }
 
 hangul::Font RandomFont(unsigned seed)
@@ -69,23 +59,6 @@ hangul::Font Fixture()
     return font;
 }
 
-// Syllables whose composed glyph equals another's, counted here.
-int SharedGlyphs(const hangul::Font& font)
-{
-    std::vector<hangul::Rows> glyphs;
-    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
-        glyphs.push_back(hangul::GlyphOf(font, cp));
-    }
-    std::sort(glyphs.begin(), glyphs.end());
-    int shared = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const bool before = i > 0 && glyphs[i - 1] == glyphs[i];
-        const bool after = i + 1 < glyphs.size() && glyphs[i + 1] == glyphs[i];
-        shared += before || after ? 1 : 0;
-    }
-    return shared;
-}
-
 // "0-1 2 3-4" as spans.
 hangul::Runs ParseRuns(const std::string& text)
 {
@@ -99,37 +72,20 @@ hangul::Runs ParseRuns(const std::string& text)
     return runs;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Each output pixel the OR of its runs' source pixels, worked out here.
+// Each output pixel the OR of its runs' source pixels.
 hangul::Font MergeByRuns(const hangul::Font& font, const hangul::Runs& rows, const hangul::Runs& columns)
 {
-    hangul::Font out;
-    out.size = {static_cast<int>(columns.size()), static_cast<int>(rows.size())};
-    for (std::size_t c = 0; c < font.cells.size(); ++c) {
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            for (std::size_t x = 0; x < columns.size(); ++x) {
-                bool ink = false;
-                for (int r = rows[y].first; r <= rows[y].last; ++r) {
-                    for (int k = columns[x].first; k <= columns[x].last; ++k) {
-                        ink = ink || (font.cells[c][static_cast<std::size_t>(r)] & (0x8000 >> k)) != 0;
-                    }
-                }
-                if (ink) {
-                    out.cells[c][y] = static_cast<std::uint16_t>(out.cells[c][y] | 0x8000 >> x);
-                }
+    const auto sources = [](const hangul::Runs& runs) {
+        std::vector<std::vector<int>> indices;
+        for (const hangul::Span& run : runs) {
+            indices.emplace_back();
+            for (int i = run.first; i <= run.last; ++i) {
+                indices.back().push_back(i);
             }
         }
-    }
-    return out;
+        return indices;
+    };
+    return ReduceBySources(font, sources(rows), sources(columns));
 }
 
 class ReduceTest : public ::testing::Test {
@@ -195,14 +151,15 @@ TEST_F(ReduceTest, MergeIsTheOrOfItsRunsAndNeverWorseThanDecimation)
     for (const Case& c : cases) {
         const std::string label = c.font + " " + Name(c.width, c.height);
         const std::string out = dir.Path("merged.fnt");
-        const auto run = RunProgram(Hanfont, {"reduce", c.font, Name(c.width, c.height), "-o", out, "--report"});
+        const auto run = RunProgram(
+            Hanfont, {"reduce", c.font, Name(c.width, c.height), "-o", out, "--report", "--method", "merge"});
         ASSERT_EQ(run.status, 0) << label << ": " << run.err;
         auto lines = Lines(run.out);
         const bool fellBack = !lines.empty() && lines[0] == fallback;
         if (fellBack) {
             lines.erase(lines.begin());
         }
-        ASSERT_EQ(lines.size(), 4U) << label << ":\n" << run.out;
+        ASSERT_GE(lines.size(), 6U) << label << ":\n" << run.out;
         const std::string decimatedFile = Pixpared(c.font, c.width, c.height);
         const hangul::CellSize size {c.width, c.height};
         const int shared = SharedGlyphs(hangul::LoadFont(out, size));
@@ -245,7 +202,11 @@ TEST_F(ReduceTest, MergeIsTheOrOfItsRunsAndNeverWorseThanDecimation)
 // both gaps are fused: 6 lost strokes and 2 fused gaps a syllable. All
 // syllables are alike, so every run set shares 11172 glyphs; runs that keep
 // row 4 and column 4 apart fuse nothing, and the evenest of them with the
-// shortest leading runs has four runs of 2 at the end.
+// shortest leading runs has four runs of 2 at the end. In the cells: no
+// holes, so no counter closes; dropping row 4 and column 4 leaves one run
+// of ink where each of row 4 and column 10 crossed two, 2 fused strokes in
+// each of the 160 initial cells; all cells of a set are alike, so no pair
+// is close. Merge fuses nothing, and auto has nothing to better.
 TEST_F(ReduceTest, FixtureReportsWorkedOutByHand)
 {
     const std::string fixture = dir.Path("fixture.fnt");
@@ -255,17 +216,24 @@ TEST_F(ReduceTest, FixtureReportsWorkedOutByHand)
         std::vector<std::string> args;
         std::string report;
     };
+    const std::string merged
+        = "rows: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
+          "columns: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
+          "shared glyphs: 11172 of 11172 syllables (decimation: 11172)\n"
+          "strokes: 0 fused gaps, 0 lost strokes (decimation: 22344 fused gaps, 67032 lost strokes)\n"
+          "cells: 0 closed counters, 0 fused strokes (decimation: 0 closed counters, 320 fused "
+          "strokes)\n"
+          "close pairs: 0 (merge 0, decimation 0)\n";
     const std::vector<Case> cases = {
         {{"--method", "decimate"},
             "rows: kept 1 2 3 5 6 7 9 10 11 13 14 15\n"
             "columns: kept 1 2 3 5 6 7 9 10 11 13 14 15\n"
             "shared glyphs: 11172 of 11172 syllables\n"
-            "strokes: 22344 fused gaps, 67032 lost strokes\n"},
-        {{},
-            "rows: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "columns: 0 1 2 3 4 5 6 7 8-9 10-11 12-13 14-15\n"
-            "shared glyphs: 11172 of 11172 syllables (decimation: 11172)\n"
-            "strokes: 0 fused gaps, 0 lost strokes (decimation: 22344 fused gaps, 67032 lost strokes)\n"},
+            "strokes: 22344 fused gaps, 67032 lost strokes\n"
+            "cells: 0 closed counters, 320 fused strokes\n"
+            "close pairs: 0\n"},
+        {{"--method", "merge"}, merged},
+        {{}, merged},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"reduce", fixture, "12x12", "-o", out, "--report"};
@@ -279,7 +247,8 @@ TEST_F(ReduceTest, FixtureReportsWorkedOutByHand)
 // 14x14 keeps all the fixture's rows and columns but 0 and 8; 1x1 keeps
 // pixel (15, 15), blank, losing all 12 strokes, and fuses both gaps, as
 // merging into one pixel does too. Merge at 14x14 keeps row 4 and column 4
-// apart.
+// apart. No pair of cells is close (all cells of a set are alike), and auto
+// matches merge: nothing it could change reads better.
 TEST_F(ReduceTest, SizesTableOfTheFixture)
 {
     const std::string fixture = dir.Path("fixture.fnt");
@@ -287,14 +256,16 @@ TEST_F(ReduceTest, SizesTableOfTheFixture)
     const auto run = RunProgram(Hanfont, {"sizes", fixture, "16x16", "14x14", "12x12", "1x1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-        "              decimation              merge\n"
-        "size    bytes  shared   fused    lost  shared    fused    lost\n"
-        "16x16   11520   11172       0       0   11172        0       0\n"
-        "14x14   10080   11172       0       0   11172        0       0\n"
-        "12x12    8640   11172   22344   67032   11172        0       0\n"
-        "1x1       360   11172   22344  134064   11172    22344       0\n"
+        "               decimation                      merge                           auto\n"
+        "size    bytes  shared    fused    lost close  shared    fused    lost close  shared    fused    lost close\n"
+        "16x16   11520   11172        0       0     0   11172        0       0     0   11172        0       0     0\n"
+        "14x14   10080   11172        0       0     0   11172        0       0     0   11172        0       0     0\n"
+        "12x12    8640   11172    22344   67032     0   11172        0       0     0   11172        0       0     0\n"
+        "1x1       360   11172    22344  134064     0   11172    22344       0     0   11172    22344       0     0\n"
         "shared: syllables whose glyph another one has; fused: gaps between strokes left without\n"
-        "background; lost: strokes left without ink (of the 11172 syllables' rows and columns)\n");
+        "background; lost: strokes left without ink (of the 11172 syllables' rows and columns);\n"
+        "close: pairs of jamo cells of one set, clearly different at 16x16, that differ in at most\n"
+        "2 pixels as shapes\n");
 }
 
 // A size where merge gives way to decimation is marked, and shows
@@ -305,14 +276,15 @@ TEST_F(ReduceTest, SizesMarksWhereMergeDecimates)
     Save(random, RandomFont(16));
     const auto table = Lines(RunProgram(Hanfont, {"sizes", random, "7x9", "12x12"}).out);
     for (const std::string& size : {std::string("7x9"), std::string("12x12")}) {
-        const auto report = RunProgram(Hanfont, {"reduce", random, size, "-o", dir.Path("out.fnt"), "--report"});
+        const auto report
+            = RunProgram(Hanfont, {"reduce", random, size, "-o", dir.Path("out.fnt"), "--report", "--method", "merge"});
         const bool fellBack = report.out.rfind("merge: the best runs found", 0) == 0;
         const auto row = std::find_if(
             table.begin(), table.end(), [&size](const std::string& line) { return line.rfind(size + " ", 0) == 0; });
         ASSERT_NE(row, table.end()) << size;
         std::istringstream words(*row);
-        std::string name, bytes, shared, fused, lost, mergeShared, mergeFused, mergeLost;
-        words >> name >> bytes >> shared >> fused >> lost >> mergeShared >> mergeFused >> mergeLost;
+        std::string name, bytes, shared, fused, lost, close, mergeShared, mergeFused, mergeLost;
+        words >> name >> bytes >> shared >> fused >> lost >> close >> mergeShared >> mergeFused >> mergeLost;
         EXPECT_EQ(mergeShared == shared + "*", fellBack) << *row;
         if (fellBack) {
             EXPECT_EQ(mergeFused + " " + mergeLost, fused + " " + lost) << *row;
@@ -326,27 +298,30 @@ TEST_F(ReduceTest, SizesMarksWhereMergeDecimates)
 
 // The picture in units of the scale (2): margins of 2; labels 5 high; the
 // widest label 16x16 is 5 glyphs of 3 and 4 spaces, 19; DECIMATE is 33 wide,
-// wider than the 16x16 text (2 x 16); MERGE 21. So the width is
-// 2 + 19 + 2 + 33 + 2 + 32 + 2 = 92 units and the height 2 + 5 + 2 and,
-// for the rows, 16 + 2, 12 + 2, 5 + 2: 48 units.
-TEST_F(ReduceTest, SizesPngShowsBothMethodsAtEverySize)
+// wider than the 16x16 text (2 x 16); MERGE 21 and AUTO 15. So the width is
+// 2 + 19 + 2 + 33 + 2 + 32 + 2 + 32 + 2 = 126 units and the height 2 + 5 + 2
+// and, for the rows, 16 + 2, 12 + 2, 5 + 2: 48 units.
+TEST_F(ReduceTest, SizesPngShowsEveryMethodAtEverySize)
 {
     const std::string png = dir.Path("sizes.png");
     const auto run
         = RunProgram(Hanfont, {"sizes", sample, "16x16", "12x12", "1x1", "--scale", "2", "--text", "다람", "-o", png});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Lines(run.out).size(), 7U);
+    EXPECT_EQ(Lines(run.out).size(), 9U);
 
     const testsupport::GrayPicture picture = testsupport::ReadGray(png);
-    ASSERT_EQ(picture.width, 184U);
+    ASSERT_EQ(picture.width, 252U);
     ASSERT_EQ(picture.height, 96U);
 
     // The 12x12 row starts at unit 9 + 18; decimated text at unit 23,
-    // merged at 23 + 33 + 2.
+    // merged at 23 + 33 + 2, auto at 58 + 32 + 2.
     const std::string merged = dir.Path("merged.fnt");
-    ASSERT_EQ(RunProgram(Hanfont, {"reduce", sample, "12x12", "-o", merged}).status, 0);
+    const std::string automatic = dir.Path("auto.fnt");
+    ASSERT_EQ(RunProgram(Hanfont, {"reduce", sample, "12x12", "-o", merged, "--method", "merge"}).status, 0);
+    ASSERT_EQ(RunProgram(Hanfont, {"reduce", sample, "12x12", "-o", automatic}).status, 0);
     const hangul::CellSize size {12, 12};
-    const std::vector<std::pair<std::string, int>> parts = {{Pixpared(sample, 12, 12), 23}, {merged, 58}};
+    const std::vector<std::pair<std::string, int>> parts
+        = {{Pixpared(sample, 12, 12), 23}, {merged, 58}, {automatic, 92}};
     for (const auto& [font, left] : parts) {
         const hangul::Font cells = hangul::LoadFont(font, size);
         int inked = 0;
@@ -389,7 +364,7 @@ TEST_F(ReduceTest, Refusals)
         {{"reduce", sample, "-o", old}, refused("hanfont: no size given", "reduce")},
         {{"reduce", sample, "12x12"}, refused("hanfont: reduce needs -o OUT", "reduce")},
         {{"reduce", sample, "12x12", "-o", old, "--method", "average"},
-            refused("hanfont: invalid method 'average' (merge or decimate)", "reduce")},
+            refused("hanfont: invalid method 'average' (auto, merge or decimate)", "reduce")},
         {{"reduce", reduced, "12x12", "-o", old, "--size", "10x12"},
             refused("hanfont: reduce takes no --size", "reduce")},
         {{"reduce", reduced, "12x12", "-o", old}, refused(wrongLength, "")},

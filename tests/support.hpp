@@ -99,6 +99,9 @@ Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& data);
 bool Exists(const std::string& path);
 
+// A program on PATH, or "" when there is none.
+std::string FindProgram(const std::string& name);
+
 } // namespace testsupport
 
 #endif

@@ -43,6 +43,7 @@ for side in linux windows; do
     run $side "text$size-png" hanfont/hanfont text "$font" --size $size -o text$size.png "$text"
     run $side "bdf$size" hanfont/hanfont bdf "$font" --size $size -o $size.bdf
     run $side "otb$size" hanfont/hanfont otb "$font" --size $size -o $size.otb
+    run $side "ttf$size" hanfont/hanfont ttf "$font" --size $size -o $size.ttf
     run $side "sheet$size" hanfont/hanfont sheet "$font" --size $size
     run $side "text$size" hanfont/hanfont text "$font" --size $size "$text"
     run $side "ascii$size" hanfont/hanfont text "$font" --size $size --ascii "$text"
@@ -59,6 +60,7 @@ for side in linux windows; do
   cp samples/unifont-ascii.hex "$work/$side/"
   run $side latin-text hanfont/hanfont text 16x16.fnt --latin unifont-ascii.hex "온도 23.5 C"
   run $side latin-otb hanfont/hanfont otb 16x16.fnt --latin unifont-ascii.hex --family HanfontUnifont -o latin.otb
+  run $side latin-ttf hanfont/hanfont ttf 16x16.fnt --latin unifont-ascii.hex --family HanfontUnifont -o latin.ttf
   run $side help hanfont/hanfont --help
 done
 

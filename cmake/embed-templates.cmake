@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# Writes OUTPUT, a C++ header holding each template file of INPUTS (paths
+# separated by |) as a string constant named after the file (frame.ino.in:
+# FrameIno). Run by the build with cmake -P whenever a template changes.
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+set(text "// Generated from hanfont/templates by cmake/embed-templates.cmake; edit the templates.\n")
+string(APPEND text "#ifndef HANFONT_TEMPLATES_HPP\n#define HANFONT_TEMPLATES_HPP\n\nnamespace hanfont::templates {\n")
+foreach(input IN LISTS INPUTS)
+  get_filename_component(file "${input}" NAME)
+  string(REGEX REPLACE "\\.in$" "" file "${file}")
+  string(REPLACE "." "_" parts "${file}")
+  string(REPLACE "_" ";" parts "${parts}")
+  set(name "")
+  foreach(part IN LISTS parts)
+    string(SUBSTRING "${part}" 0 1 first)
+    string(SUBSTRING "${part}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    string(APPEND name "${first}${rest}")
+  endforeach()
+  file(READ "${input}" content)
+  if(content MATCHES "\\)template\"")
+    message(FATAL_ERROR "${input} holds the raw string's end marker")
+  endif()
+  string(APPEND text "\nconstexpr const char* ${name} = R\"template(${content})template\";\n")
+endforeach()
+string(APPEND text "\n} // namespace hanfont::templates\n\n#endif\n")
+file(WRITE "${OUTPUT}" "${text}")

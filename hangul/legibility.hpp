@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// What a reader sees of a reduction, measured on the 360 jamo cells: pairs
+// of cells of one set that were clearly different and now look alike,
+// counters (the holes of ㅇ, ㅁ, ㅂ, ㅎ) that fill, and strokes that run into
+// one another.
+#ifndef HANGUL_LEGIBILITY_HPP
+#define HANGUL_LEGIBILITY_HPP
+
+#include <string>
+#include <vector>
+
+#include "hangul/font.hpp"
+
+namespace hangul {
+
+struct Plan;
+
+// Shapes whose ink boxes differ by more than this many rows or columns are
+// told apart by their size alone.
+constexpr int ShapeSlack = 1;
+constexpr int FarShapes = CellSide * CellSide + 1;
+
+// The pixels two glyphs differ in as shapes: each cropped to its ink, and
+// along each axis the longer ORed down to the shorter's length by the runs
+// that make them most alike; FarShapes beyond ShapeSlack, and between a
+// blank glyph and any other.
+int ShapeDistance(const Rows& a, const Rows& b);
+
+// Background regions of a glyph of this size that do not reach its edge
+// (background 4-connected, so a diagonal step of ink closes a hole).
+int Holes(const Rows& glyph, const CellSize& size);
+
+// The most runs of ink that one row crosses, and one column.
+struct Crossings {
+    int row = 0;
+    int column = 0;
+};
+Crossings MostCrossings(const Rows& glyph);
+
+// Two cells of one set: the set (0-15: the initial sets, then the vowel
+// and the final sets) and the jamo index of each in it (see Jamo).
+struct CellPair {
+    int set;
+    int first;
+    int second;
+    int apart; // ShapeDistance of the reduced cells
+};
+
+// "initial set 1: ㅇ/ㅁ differ in 1 pixel"
+std::string Describe(const CellPair& pair);
+
+struct Legibility {
+    std::vector<CellPair> closePairs; // closest first
+    int closedCounters = 0;
+    int fusedStrokes = 0;
+    long lostStrokes = 0; // in the cells' rows and columns, as Figures counts them
+};
+
+// Cells at least this far apart at full size are clearly different, and
+// reduced to at most CloseShapes apart a close pair.
+constexpr int ClearlyApart = 4;
+constexpr int CloseShapes = 2;
+
+// A full-size font's cells, measured once, against which reductions are
+// measured: per cell, a counter closes when the reduced cell has fewer
+// holes, and strokes fuse by as many crossings as the most crossed row and
+// column lose.
+class CellShapes {
+public:
+    explicit CellShapes(const Font& font);
+    Legibility Measure(const Plan& plan) const;
+    Legibility Measure(const Font& reduced, const Plan& plan) const;
+    const Font& Source() const { return font_; }
+
+private:
+    struct Pair {
+        int set;
+        int first;
+        int second;
+        int firstCell;
+        int secondCell;
+    };
+    Font font_;
+    std::vector<Pair> pairs_; // the pairs clearly apart
+    std::vector<Rows> transposed_;
+    std::vector<int> holes_;
+    std::vector<Crossings> crossings_;
+};
+
+} // namespace hangul
+
+#endif

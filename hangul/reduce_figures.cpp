@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// The figures of a reduction over the composed syllables.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "hangul/reduce.hpp"
+#include "hangul/reduce_lines.hpp"
+
+namespace hangul {
+
+using namespace lines;
+
+namespace {
+
+// The output index of each source index.
+std::array<int, CellSide> Images(const Runs& runs)
+{
+    std::array<int, CellSide> images {};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        for (int k = runs[i].first; k <= runs[i].last; ++k) {
+            images[static_cast<std::size_t>(k)] = static_cast<int>(i);
+        }
+    }
+    return images;
+}
+
+// Counts the lost strokes and fused gaps of one source line against its
+// output line, as Figures defines them.
+void CountLine(Line source, Line output, const std::array<int, CellSide>& images, Figures& figures)
+{
+    int lastInk = -1;
+    for (int i = 0; i < CellSide;) {
+        if ((source & Bit(i)) == 0) {
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < CellSide && (source & Bit(i)) != 0) {
+            ++i;
+        }
+        const int from = images[static_cast<std::size_t>(first)];
+        if ((output & SpanMask(from, images[static_cast<std::size_t>(i - 1)])) == 0) {
+            ++figures.lostStrokes;
+        }
+        if (lastInk >= 0) {
+            const int left = images[static_cast<std::size_t>(lastInk)];
+            if (from - left < 2 || (~output & SpanMask(left + 1, from - 1)) == 0) {
+                ++figures.fusedGaps;
+            }
+        }
+        lastInk = i - 1;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int CountEqual(std::vector<Rows> glyphs)
+{
+    std::sort(glyphs.begin(), glyphs.end());
+    int shared = 0;
+    for (auto at = glyphs.begin(); at != glyphs.end();) {
+        const auto end = std::upper_bound(at, glyphs.end(), *at);
+        if (end - at > 1) {
+            shared += static_cast<int>(end - at);
+        }
+        at = end;
+    }
+    return shared;
+}
+
+std::uint64_t Digest(const Rows& glyph)
+{
+    std::uint64_t digest = 0;
+    for (std::uint16_t row : glyph) {
+        digest = (digest ^ row) * 0x100000001B3ULL;
+        digest ^= digest >> 29;
+    }
+    return digest;
+}
+
+} // namespace
+
+// Sorting digests is quicker than sorting glyphs; glyphs are compared only
+// where their digests are equal.
+int lines::CountShared(const std::vector<Rows>& glyphs)
+{
+    std::vector<std::pair<std::uint64_t, std::size_t>> digests;
+    digests.reserve(glyphs.size());
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        digests.emplace_back(Digest(glyphs[g]), g);
+    }
+    std::sort(digests.begin(), digests.end());
+    int shared = 0;
+    for (std::size_t at = 0; at < digests.size();) {
+        std::size_t end = at + 1;
+        while (end < digests.size() && digests[end].first == digests[at].first) {
+            ++end;
+        }
+        if (end - at > 1) {
+            std::vector<Rows> equal;
+            for (std::size_t k = at; k < end; ++k) {
+                equal.push_back(glyphs[digests[k].second]);
+            }
+            shared += CountEqual(std::move(equal));
+        }
+        at = end;
+    }
+    return shared;
+}
+
+StrokeCounter::StrokeCounter(const Plan& plan)
+    : rowImages_(Images(plan.rows))
+    , columnImages_(Images(plan.columns))
+{
+}
+
+void StrokeCounter::Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const
+{
+    const Rows outColumns = Transpose(out);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        CountLine(glyph[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, figures);
+        CountLine(transposed[i], outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, figures);
+    }
+}
+
+Syllables::Syllables(const Font& font)
+    : shapes_(font)
+{
+    glyphs_.reserve(SyllableCount);
+    transposed_.reserve(SyllableCount);
+    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
+        glyphs_.push_back(GlyphOf(font, codePoint));
+        transposed_.push_back(Transpose(glyphs_.back()));
+    }
+}
+
+Figures Syllables::Measure(const Plan& plan) const
+{
+    const LineMap columns(plan.method, plan.columns);
+    const StrokeCounter strokes(plan);
+    Figures figures;
+    std::vector<Rows> reduced;
+    reduced.reserve(glyphs_.size());
+    for (std::size_t s = 0; s < glyphs_.size(); ++s) {
+        const Rows out = ReduceGlyph(glyphs_[s], plan, columns);
+        strokes.Count(glyphs_[s], transposed_[s], out, figures);
+        reduced.push_back(out);
+    }
+    figures.sharedGlyphs = CountShared(reduced);
+    return figures;
+}
+
+int Syllables::Shared(const Font& reduced) const
+{
+    std::vector<Rows> composed;
+    composed.reserve(glyphs_.size());
+    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
+        composed.push_back(GlyphOf(reduced, codePoint));
+    }
+    return CountShared(composed);
+}
+
+} // namespace hangul

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The line operations the reductions, their figures and their search share:
+// a row or column as 16 bits, reduced through a plan's runs.
+#ifndef HANGUL_REDUCE_LINES_HPP
+#define HANGUL_REDUCE_LINES_HPP
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hangul/reduce.hpp"
+
+namespace hangul::lines {
+
+using Line = std::uint16_t; // a row or column of pixels, index 0 at bit 15
+constexpr int ByteValues = 256;
+constexpr int LineValues = 1 << CellSide;
+
+inline Line Bit(int index) { return static_cast<Line>(0x8000U >> index); }
+
+inline Line SpanMask(int first, int last) { return static_cast<Line>((0xFFFFU >> first) & ~(0xFFFFU >> (last + 1))); }
+
+inline Line SourcesOf(Method method, const Span& run)
+{
+    if (method == Method::Decimate) {
+        return Bit(run.last);
+    }
+    return run.kept == Span::NoneKept ? SpanMask(run.first, run.last) : Bit(run.kept);
+}
+
+inline int Popcount(unsigned bits) { return __builtin_popcount(bits); }
+
+// Reduces a line through two tables of 256: output pixel i is the OR of
+// its source pixels, and OR splits over the two bytes.
+class LineMap {
+public:
+    LineMap(Method method, const Runs& runs)
+    {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const unsigned sources = SourcesOf(method, runs[i]);
+            const Line bit = Bit(static_cast<int>(i));
+            for (unsigned v = 0; v < ByteValues; ++v) {
+                if (((v << 8) & sources) != 0) {
+                    high_[v] = static_cast<Line>(high_[v] | bit);
+                }
+                if ((v & sources) != 0) {
+                    low_[v] = static_cast<Line>(low_[v] | bit);
+                }
+            }
+        }
+    }
+
+    Line operator()(Line line) const { return static_cast<Line>(high_[line >> 8] | low_[line & 0xFFU]); }
+
+private:
+    std::array<Line, ByteValues> high_ {};
+    std::array<Line, ByteValues> low_ {};
+};
+
+inline Rows ReduceGlyph(const Rows& glyph, const Plan& plan, const LineMap& columns)
+{
+    Rows out {};
+    for (std::size_t y = 0; y < plan.rows.size(); ++y) {
+        const Line sources = SourcesOf(plan.method, plan.rows[y]);
+        Line merged = 0;
+        for (int r = 0; r < CellSide; ++r) {
+            if ((sources & Bit(r)) != 0) {
+                merged = static_cast<Line>(merged | glyph[static_cast<std::size_t>(r)]);
+            }
+        }
+        out[y] = columns(merged);
+    }
+    return out;
+}
+
+inline Rows Transpose(const Rows& glyph)
+{
+    Rows transposed {};
+    for (int r = 0; r < CellSide; ++r) {
+        for (int c = 0; c < CellSide; ++c) {
+            if ((glyph[static_cast<std::size_t>(r)] & Bit(c)) != 0) {
+                transposed[static_cast<std::size_t>(c)] |= Bit(r);
+            }
+        }
+    }
+    return transposed;
+}
+
+// The background pixels of a line between its first and last ink pixel, as
+// plain bits (a run of them is a gap).
+inline unsigned Interior(unsigned line)
+{
+    if (line == 0) {
+        return 0;
+    }
+    const unsigned lowest = line & (~line + 1);
+    const unsigned highest = 1U << (31 - __builtin_clz(line));
+    return (highest - 1) & ~((lowest << 1) - 1) & ~line;
+}
+
+// The lowest bit of every run of set bits.
+inline unsigned RunStarts(unsigned bits) { return bits & ~(bits << 1); }
+
+// Syllables whose glyph another one of glyphs has.
+int CountShared(const std::vector<Rows>& glyphs);
+
+// The lost strokes and fused gaps of a glyph (transposed: its columns as
+// rows) reduced by a plan to out, added to figures as Figures defines them.
+class StrokeCounter {
+public:
+    explicit StrokeCounter(const Plan& plan);
+    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const;
+
+private:
+    std::array<int, CellSide> rowImages_;
+    std::array<int, CellSide> columnImages_;
+};
+
+} // namespace hangul::lines
+
+#endif

@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: MIT
+// The search for merge runs: a coordinate search over the two axes, each
+// axis an exact, threaded walk over its run sets.
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include "hangul/reduce.hpp"
+#include "hangul/reduce_lines.hpp"
+#include "hangul/workers.hpp"
+
+namespace hangul {
+
+using namespace lines;
+
+namespace {
+
+// Of the gaps of a reduced line m, those with a background pixel in its
+// output line o: adding each gap's lowest bit to the gap's pixels that are
+// ink in o carries out of the gap exactly when all of them are.
+int SurvivingGaps(unsigned m, unsigned o)
+{
+    const unsigned gaps = Interior(m);
+    const unsigned starts = RunStarts(gaps);
+    return Popcount(starts) - Popcount(((gaps & o) + starts) & ~gaps);
+}
+
+// For rows first to last of each syllable (mapped holds its 16 rows, each
+// through the fixed runs): ors[s] becomes previous[s] (the OR of rows first
+// to last - 1, or none) ORed with row last; returns the gaps of those rows
+// that survive in their OR.
+[[gnu::always_inline]] inline long OrInterval(
+    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    long surviving = 0;
+    for (std::size_t s = 0; s < syllables; ++s) {
+        const Line* rows = mapped + s * CellSide;
+        ors[s] = static_cast<Line>((previous == nullptr ? 0 : previous[s]) | rows[last]);
+        for (int r = first; r <= last; ++r) {
+            surviving += SurvivingGaps(rows[r], ors[s]);
+        }
+    }
+    return surviving;
+}
+
+// The same loop built twice, the population counts as one instruction where
+// the processor has it, chosen when the program runs.
+long OrIntervalPlain(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return OrInterval(mapped, previous, ors, syllables, first, last);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("popcnt")]] long OrIntervalPopcnt(
+    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return OrInterval(mapped, previous, ors, syllables, first, last);
+}
+
+// Static initializers may run before the runtime's own reads the processor.
+bool HasPopcnt()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}
+
+const auto OrIntervalHere = HasPopcnt() ? OrIntervalPopcnt : OrIntervalPlain;
+#else
+const auto OrIntervalHere = OrIntervalPlain;
+#endif
+
+struct Score {
+    int shared = INT_MAX;
+    long fused = 0;
+    int uneven = 0;
+    Runs runs;
+};
+
+bool Better(const Score& a, const Score& b)
+{
+    if (a.shared != b.shared) {
+        return a.shared < b.shared;
+    }
+    if (a.fused != b.fused) {
+        return a.fused < b.fused;
+    }
+    if (a.uneven != b.uneven) {
+        return a.uneven < b.uneven;
+    }
+    return std::lexicographical_compare(a.runs.begin(), a.runs.end(), b.runs.begin(), b.runs.end(),
+        [](const Span& x, const Span& y) { return x.last < y.last; });
+}
+
+// A small open-addressing table of keys, emptied in constant time by
+// moving on to a new stamp.
+class KeyTable {
+public:
+    struct Slot {
+        std::uint32_t key = 0;
+        std::uint32_t stamp = 0;
+        int count = 0;
+        int id = -1;
+    };
+
+    KeyTable()
+        : slots_(Size)
+    {
+    }
+
+    // Empties the table for up to keys keys; a small table stays in cache.
+    void Clear(std::size_t keys)
+    {
+        ++stamp_;
+        bits_ = 1;
+        while ((std::size_t {1} << bits_) < 2 * keys && bits_ < Bits) {
+            ++bits_;
+        }
+    }
+
+    Slot& Find(std::uint32_t key)
+    {
+        const std::size_t mask = (std::size_t {1} << bits_) - 1;
+        std::size_t at = (key * 0x9E3779B1U) >> (32 - bits_);
+        while (slots_[at].stamp == stamp_ && slots_[at].key != key) {
+            at = (at + 1) & mask;
+        }
+        Slot& slot = slots_[at];
+        if (slot.stamp != stamp_) {
+            slot = {key, stamp_, 0, -1};
+        }
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t Bits = 15; // room for twice the 11,172 syllables
+    static constexpr std::size_t Size = std::size_t {1} << Bits;
+    std::vector<Slot> slots_;
+    std::uint32_t stamp_ = 0;
+    std::size_t bits_ = Bits;
+};
+
+std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
+
+// The best runs along the rows of the lines for fixed runs across them.
+// Every candidate is scored exactly, but cheaply:
+// - shared glyphs by depth-first walks that decide one run at a time and
+//   keep only the syllables still equal to another on the runs so far,
+//   splitting their groups by the OR over each next run (kept per run);
+// - fused gaps along the rows, which depend only on the run a row lies in,
+//   once per run;
+// - fused gaps across (in source columns), whose survival depends only on
+//   whether some row run lies inside the background, in the fixed column
+//   run's OR, of the gap: counted once per such background pattern.
+class AxisSearch {
+    struct Walker;
+
+public:
+    AxisSearch(const std::vector<Rows>& lines, const std::vector<Rows>& across, const Runs& fixed, int count)
+        : count_(count)
+        , longest_(CellSide + 1 - count)
+        , syllables_(lines.size())
+    {
+        const LineMap map(Method::Merge, fixed);
+        mapped_.resize(syllables_ * CellSide);
+        std::array<long, CellSide> gapsOfRow {};
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            for (int r = 0; r < CellSide; ++r) {
+                const Line line = lines[s][static_cast<std::size_t>(r)];
+                mapped_[s * CellSide + static_cast<std::size_t>(r)] = map(line);
+                gapsOfRow[static_cast<std::size_t>(r)] += Popcount(RunStarts(Interior(line)));
+            }
+        }
+        ors_.resize(CellSide * CellSide);
+        along_.resize(CellSide * CellSide);
+        for (int first = 0; first < CellSide; ++first) {
+            long gaps = 0;
+            for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
+                gaps += gapsOfRow[static_cast<std::size_t>(last)];
+                auto& ors = ors_[Interval(first, last)];
+                ors.resize(syllables_);
+                const Line* previous = last == first ? nullptr : ors_[Interval(first, last - 1)].data();
+                along_[Interval(first, last)]
+                    = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
+            }
+        }
+        CountAcross(across, fixed);
+        ChooseOrder();
+    }
+
+    // Every candidate is a coarsening of all rows apart, so none shares
+    // fewer glyphs than that; the first candidate in the order of the other
+    // criteria that shares as few is the best. Only when none of the first
+    // few does, all are walked, bounded by the best of those tried and the
+    // current runs.
+    Score Best(const Runs& current) const
+    {
+        std::vector<Score> candidates;
+        Runs runs;
+        Enumerate(0, runs, candidates);
+        std::sort(candidates.begin(), candidates.end(), Better);
+        std::vector<Walker> walkers(std::max(1U, std::min(MostThreads, WorkerCount())), Walker(*this));
+        Runs apart;
+        for (int r = 0; r < CellSide; ++r) {
+            apart.push_back({r, r});
+        }
+        const int fewest = walkers[0].Shared(apart);
+        Score tried = Unshared(current);
+        tried.shared = walkers[0].Shared(current);
+        // The tries over the threads: a try after the first that shares as
+        // few as all rows apart is left undone; that first is the same
+        // whatever the threads did, since every try before it was done.
+        const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
+        std::atomic<std::size_t> firstFewest {tries};
+        OnWalkers(walkers, tries, [&](Walker& walker, std::size_t i) {
+            if (i > firstFewest.load(std::memory_order_relaxed)) {
+                return;
+            }
+            candidates[i].shared = walker.Shared(candidates[i].runs);
+            std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+            while (candidates[i].shared == fewest && i < seen
+                && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+        });
+        if (firstFewest < tries) {
+            return candidates[firstFewest];
+        }
+        for (std::size_t i = 0; i < tries; ++i) {
+            tried = Better(candidates[i], tried) ? candidates[i] : tried;
+        }
+        return Walk(tried, walkers);
+    }
+
+private:
+    static constexpr std::size_t TriesBeforeWalking = 64;
+
+    // All run sets from row first on, scored but for shared glyphs.
+    void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
+    {
+        const int left = count_ - static_cast<int>(runs.size());
+        if (first == CellSide || left == 0) {
+            if (first == CellSide && left == 0) {
+                candidates.push_back(Unshared(runs));
+            }
+            return;
+        }
+        for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
+            runs.push_back({first, last});
+            Enumerate(last + 1, runs, candidates);
+            runs.pop_back();
+        }
+    }
+
+    // The score of runs (in order) but for shared glyphs.
+    Score Unshared(const Runs& runs) const
+    {
+        Score score;
+        score.runs = runs;
+        for (const Span& run : runs) {
+            score.fused += along_[Interval(run.first, run.last)];
+            score.uneven += (run.last - run.first + 1) * (run.last - run.first + 1);
+        }
+        score.fused += AcrossFused(runs);
+        return score;
+    }
+
+    // Walks all candidates; a subtree goes when even its unavoidable
+    // shared glyphs are more than those of the best candidate so far,
+    // starting from the best one tried.
+    // job(walker, i) for every i below count, shared out over the walkers,
+    // one thread each.
+    template <typename Job> static void OnWalkers(std::vector<Walker>& walkers, std::size_t count, const Job& job)
+    {
+        std::atomic<std::size_t> next {0};
+        const auto work = [&](Walker& walker) {
+            for (std::size_t i; (i = next++) < count;) {
+                job(walker, i);
+            }
+        };
+        std::vector<std::thread> running;
+        for (std::size_t t = 1; t < walkers.size(); ++t) {
+            running.emplace_back(work, std::ref(walkers[t]));
+        }
+        work(walkers[0]);
+        for (std::thread& thread : running) {
+            thread.join();
+        }
+    }
+
+    Score Walk(const Score& tried, std::vector<Walker>& walkers) const
+    {
+        // The first two decisions make the tasks the threads share out.
+        std::vector<std::array<Choice, 2>> tasks;
+        for (const Choice& first : Choices(0, count_)) {
+            if (count_ == 1) {
+                tasks.push_back({first, first});
+                continue;
+            }
+            for (const Choice& second : Choices(first.covered, count_ - 1)) {
+                tasks.push_back({first, second});
+            }
+        }
+        std::atomic<int> fewestSeen {tried.shared};
+        for (Walker& walker : walkers) {
+            walker.best = tried;
+            walker.fewestSeen = &fewestSeen;
+        }
+        OnWalkers(walkers, tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
+        const Score* best = &walkers[0].best;
+        for (const Walker& walker : walkers) {
+            best = Better(walker.best, *best) ? &walker.best : best;
+        }
+        return *best;
+    }
+
+    static constexpr unsigned MostThreads = 8;
+    static constexpr int BoundedDepth = 4; // deeper, the bound costs more than it saves
+
+    struct Choice {
+        Span run;
+        unsigned covered; // rows decided, as plain bits
+    };
+
+    // One depth-first walk: the groups of syllables still equal at each
+    // depth, and the best candidate it has seen.
+    struct Walker {
+        explicit Walker(const AxisSearch& search)
+            : search(search)
+        {
+            for (auto& level : members) {
+                level.resize(search.syllables_);
+            }
+            for (auto& level : groups) {
+                level.resize(search.syllables_);
+            }
+            slotOf.resize(search.syllables_);
+            for (std::size_t k = 0; k < scratch.size(); ++k) {
+                scratchIds[k].resize(search.syllables_);
+                scratch[k].resize(search.syllables_);
+            }
+            for (std::size_t s = 0; s < search.syllables_; ++s) {
+                members[0][s] = static_cast<int>(s);
+            }
+            sizes[0] = static_cast<int>(search.syllables_);
+        }
+
+        void Run(const std::array<Choice, 2>& task)
+        {
+            const int decided = search.count_ == 1 ? 1 : 2;
+            for (int depth = 0; depth < decided; ++depth) {
+                path[static_cast<std::size_t>(depth)] = task[static_cast<std::size_t>(depth)].run;
+                Refine(depth);
+            }
+            Descend(decided, task[static_cast<std::size_t>(decided - 1)].covered);
+        }
+
+        // Splits the groups of level depth by the OR over path[depth] into
+        // level depth + 1, dropping syllables left alone.
+        void Refine(int depth)
+        {
+            const auto d = static_cast<std::size_t>(depth);
+            sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
+                members[d + 1], groups[d + 1]);
+        }
+
+        // Splits the groups of the first size syllables of ids by their
+        // ors, keeping those still equal to another; returns how many.
+        int Split(const std::vector<int>& ids, const std::vector<int>& in, int size, const std::vector<Line>& ors,
+            std::vector<int>& outIds, std::vector<int>& out)
+        {
+            const auto n = static_cast<std::size_t>(size);
+            table.Clear(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]));
+                ++slot.count;
+                slotOf[j] = &slot;
+            }
+            std::size_t kept = 0;
+            int nextGroup = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                KeyTable::Slot& slot = *slotOf[j];
+                if (slot.count < 2) {
+                    continue;
+                }
+                if (slot.id < 0) {
+                    slot.id = nextGroup++;
+                }
+                outIds[kept] = ids[j];
+                out[kept] = slot.id;
+                ++kept;
+            }
+            return static_cast<int>(kept);
+        }
+
+        // Whether more than bound glyphs stay shared however the undecided
+        // rows are run: those still equal with every undecided row apart.
+        // Splitting stops as soon as no more than bound are left.
+        bool MoreUnavoidable(int depth, unsigned covered, int bound)
+        {
+            const auto d = static_cast<std::size_t>(depth);
+            int size = sizes[d];
+            const std::vector<int>* ids = &members[d];
+            const std::vector<int>* in = &groups[d];
+            std::size_t to = 0;
+            for (int r = 0; r < CellSide && size > bound; ++r) {
+                if ((covered & 1U << r) == 0) {
+                    size = Split(*ids, *in, size, search.ors_[Interval(r, r)], scratchIds[to], scratch[to]);
+                    ids = &scratchIds[to];
+                    in = &scratch[to];
+                    to = 1 - to;
+                }
+            }
+            return size > bound;
+        }
+
+        // The fewest shared glyphs seen by this walk or any other: a
+        // candidate sharing more can never be the best, whatever the order
+        // the threads find them in.
+        int Bound() const
+        {
+            return fewestSeen == nullptr ? best.shared
+                                         : std::min(best.shared, fewestSeen->load(std::memory_order_relaxed));
+        }
+
+        void Descend(int depth, unsigned covered)
+        {
+            const int left = search.count_ - depth;
+            if (left == 0) {
+                Consider(sizes[static_cast<std::size_t>(depth)]);
+                return;
+            }
+            if (depth <= BoundedDepth && MoreUnavoidable(depth, covered, Bound())) {
+                return;
+            }
+            for (const Choice& choice : search.Choices(covered, left)) {
+                path[static_cast<std::size_t>(depth)] = choice.run;
+                Refine(depth);
+                Descend(depth + 1, choice.covered);
+            }
+        }
+
+        void Consider(int shared)
+        {
+            if (shared > Bound()) {
+                return;
+            }
+            Runs runs(path.begin(), path.begin() + search.count_);
+            std::sort(runs.begin(), runs.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+            Score score = search.Unshared(runs);
+            score.shared = shared;
+            if (Better(score, best)) {
+                best = std::move(score);
+            }
+            if (fewestSeen != nullptr) {
+                int seen = fewestSeen->load(std::memory_order_relaxed);
+                while (shared < seen && !fewestSeen->compare_exchange_weak(seen, shared, std::memory_order_relaxed)) { }
+            }
+        }
+
+        // The shared glyphs of one run set.
+        int Shared(const Runs& runs)
+        {
+            for (std::size_t d = 0; d < runs.size(); ++d) {
+                path[d] = runs[d];
+                Refine(static_cast<int>(d));
+            }
+            return sizes[runs.size()];
+        }
+
+        const AxisSearch& search;
+        std::array<std::vector<int>, CellSide + 1> members;
+        std::array<std::vector<int>, CellSide + 1> groups;
+        std::array<int, CellSide + 1> sizes {};
+        std::vector<KeyTable::Slot*> slotOf;
+        KeyTable table;
+        std::array<std::vector<int>, 2> scratchIds;
+        std::array<std::vector<int>, 2> scratch;
+        std::array<Span, CellSide> path {};
+        Score best;
+        std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
+    };
+
+    static std::size_t Interval(int first, int last) { return static_cast<std::size_t>(first * CellSide + last); }
+
+    Line Mapped(std::size_t syllable, int row) const
+    {
+        return mapped_[syllable * CellSide + static_cast<std::size_t>(row)];
+    }
+
+    void CountAcross(const std::vector<Rows>& across, const Runs& fixed)
+    {
+        std::vector<long> counts(LineValues);
+        for (const Rows& columns : across) {
+            for (const Span& run : fixed) {
+                unsigned merged = 0;
+                for (int c = run.first; c <= run.last; ++c) {
+                    merged |= columns[static_cast<std::size_t>(c)];
+                }
+                for (int c = run.first; c <= run.last; ++c) {
+                    for (unsigned gaps = Interior(columns[static_cast<std::size_t>(c)]); gaps != 0;) {
+                        const unsigned rest = gaps & (gaps + (gaps & (~gaps + 1)));
+                        const unsigned key = (gaps & ~rest) & ~merged;
+                        if (key == 0) {
+                            ++alwaysFused_;
+                        } else {
+                            ++counts[key];
+                        }
+                        gaps = rest;
+                    }
+                }
+            }
+        }
+        for (unsigned key = 0; key < counts.size(); ++key) {
+            if (counts[key] != 0) {
+                keys_.emplace_back(key, counts[key]);
+            }
+        }
+    }
+
+    long AcrossFused(const Runs& runs) const
+    {
+        long fused = alwaysFused_;
+        for (const auto& [key, count] : keys_) {
+            const bool kept = std::any_of(runs.begin(), runs.end(),
+                [key = key](const Span& run) { return (SpanMask(run.first, run.last) & ~key) == 0; });
+            fused += kept ? 0 : count;
+        }
+        return fused;
+    }
+
+    // Greedily, the row that splits the syllables into the most classes
+    // together with the rows before it: deciding the runs through such rows
+    // first leaves few syllables equal early.
+    void ChooseOrder()
+    {
+        KeyTable table;
+        std::vector<int> classes(syllables_, 0);
+        unsigned chosen = 0;
+        for (int& next : order_) {
+            int bestCount = -1;
+            for (int r = 0; r < CellSide; ++r) {
+                if ((chosen & 1U << r) != 0) {
+                    continue;
+                }
+                table.Clear(syllables_);
+                int count = 0;
+                for (std::size_t s = 0; s < syllables_; ++s) {
+                    count += table.Find(GroupKey(classes[s], Mapped(s, r))).count++ == 0 ? 1 : 0;
+                }
+                if (count > bestCount) {
+                    bestCount = count;
+                    next = r;
+                }
+            }
+            chosen |= 1U << next;
+            table.Clear(syllables_);
+            int nextClass = 0;
+            for (std::size_t s = 0; s < syllables_; ++s) {
+                KeyTable::Slot& slot = table.Find(GroupKey(classes[s], Mapped(s, next)));
+                if (slot.id < 0) {
+                    slot.id = nextClass++;
+                }
+                classes[s] = slot.id;
+            }
+        }
+    }
+
+    // The fewest runs that can cover the rows not yet covered.
+    int FewestRuns(unsigned covered) const
+    {
+        int runs = 0;
+        for (int r = 0; r < CellSide;) {
+            int rows = 0;
+            for (; r < CellSide && (covered & 1U << r) == 0; ++r) {
+                ++rows;
+            }
+            runs += (rows + longest_ - 1) / longest_;
+            for (; r < CellSide && (covered & 1U << r) != 0; ++r) { }
+        }
+        return runs;
+    }
+
+    // The runs through the first undecided row of order_ that leave the
+    // other undecided rows coverable by the left - 1 runs still to come.
+    std::vector<Choice> Choices(unsigned covered, int left) const
+    {
+        const int row
+            = *std::find_if(order_.begin(), order_.end(), [covered](int r) { return (covered & 1U << r) == 0; });
+        int top = row;
+        int bottom = row;
+        for (; top > 0 && (covered & 1U << (top - 1)) == 0; --top) { }
+        for (; bottom < CellSide - 1 && (covered & 1U << (bottom + 1)) == 0; ++bottom) { }
+        std::vector<Choice> choices;
+        for (int first = std::max(top, row - longest_ + 1); first <= row; ++first) {
+            for (int last = row; last <= std::min(bottom, first + longest_ - 1); ++last) {
+                const unsigned now = covered | ((2U << last) - (1U << first));
+                if (CellSide - Popcount(now) >= left - 1 && FewestRuns(now) <= left - 1) {
+                    choices.push_back({{first, last}, now});
+                }
+            }
+        }
+        return choices;
+    }
+
+    int count_;
+    int longest_;
+    std::size_t syllables_;
+    std::vector<Line> mapped_; // each row through the fixed runs
+    std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
+    std::vector<long> along_; // by interval: the fused gaps of its rows
+    std::vector<std::pair<unsigned, long>> keys_;
+    long alwaysFused_ = 0;
+    std::array<int, CellSide> order_ {};
+};
+
+} // namespace
+
+Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
+{
+    Searched searched {{Method::Merge, DecimationRuns(size.height), DecimationRuns(size.width)}, {}};
+    Plan& plan = searched.plan;
+    // A step that changes nothing leaves runs that are best for each other.
+    for (int step = 0;; ++step) {
+        const bool rows = step % 2 == 0;
+        Runs& current = rows ? plan.rows : plan.columns;
+        Score best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best(current)
+                          : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best(current);
+        const bool same = best.runs == current;
+        current = std::move(best.runs);
+        searched.figures.sharedGlyphs = best.shared;
+        searched.figures.fusedGaps = best.fused;
+        if (same && step > 0) {
+            return searched;
+        }
+    }
+}
+
+} // namespace hangul

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "support_reduce.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace testsupport {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The sample made bold: every cell ORed with itself one column to the right.
+hangul::Font Bold(hangul::Font font)
+{
+    for (auto& cell : font.cells) {
+        for (auto& row : cell) {
+            row = static_cast<std::uint16_t>(row | row >> 1);
+        }
+    }
+    return font;
+}
+
+// Syllables whose composed glyph equals another's, counted here.
+int SharedGlyphs(const hangul::Font& font)
+{
+    std::vector<hangul::Rows> glyphs;
+    for (char32_t cp = hangul::FirstSyllable; cp <= hangul::LastSyllable; ++cp) {
+        glyphs.push_back(hangul::GlyphOf(font, cp));
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    int shared = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const bool before = i > 0 && glyphs[i - 1] == glyphs[i];
+        const bool after = i + 1 < glyphs.size() && glyphs[i + 1] == glyphs[i];
+        shared += before || after ? 1 : 0;
+    }
+    return shared;
+}
+
+hangul::Font ReduceBySources(
+    const hangul::Font& font, const std::vector<std::vector<int>>& rows, const std::vector<std::vector<int>>& columns)
+{
+    hangul::Font out;
+    out.size = {static_cast<int>(columns.size()), static_cast<int>(rows.size())};
+    for (std::size_t c = 0; c < font.cells.size(); ++c) {
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            for (std::size_t x = 0; x < columns.size(); ++x) {
+                bool ink = false;
+                for (int r : rows[y]) {
+                    for (int k : columns[x]) {
+                        ink = ink || (font.cells[c][static_cast<std::size_t>(r)] & (0x8000 >> k)) != 0;
+                    }
+                }
+                if (ink) {
+                    out.cells[c][y] = static_cast<std::uint16_t>(out.cells[c][y] | 0x8000 >> x);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace testsupport

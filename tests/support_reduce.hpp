@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// What the reduction tests share: the counts they recount and the
+// reductions they work out themselves.
+#ifndef TESTS_SUPPORT_REDUCE_HPP
+#define TESTS_SUPPORT_REDUCE_HPP
+
+#include <string>
+#include <vector>
+
+#include "hangul/font.hpp"
+
+namespace testsupport {
+
+std::vector<std::string> Lines(const std::string& text);
+
+// The sample made bold: every cell ORed with itself one column to the right.
+hangul::Font Bold(hangul::Font font);
+
+// Syllables whose composed glyph equals another's, counted here.
+int SharedGlyphs(const hangul::Font& font);
+
+// Each output pixel the OR of the source pixels its row and column take
+// (rows[y] and columns[x] list source indices), worked out here.
+hangul::Font ReduceBySources(
+    const hangul::Font& font, const std::vector<std::vector<int>>& rows, const std::vector<std::vector<int>>& columns);
+
+} // namespace testsupport
+
+#endif
