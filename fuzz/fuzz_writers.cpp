@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer harness: the commands that write fonts and pictures (bdf, otb,
-// c, sheet and text with -o), run as the command line asks, on a font and a
+// ttf, c, sheet and text with -o), run as the command line asks, on a font and a
 // --latin font made of the input's bytes. The outputs go to a scratch folder
 // in memory or to /dev/null.
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 // after its length byte (TEXT, --family, --copyright, --latin font), then the
 // font's bytes.
 constexpr std::size_t HeaderBytes = 4;
-constexpr std::array<const char*, 5> Commands = {"bdf", "otb", "c", "sheet", "text"};
+constexpr std::array<const char*, 6> Commands = {"bdf", "otb", "ttf", "c", "sheet", "text"};
 constexpr std::uint8_t SizeFlag = 1;
 constexpr std::uint8_t FullLengthFlag = 2; // the font's bytes made as long as its size wants
 constexpr std::uint8_t IyagiFlag = 4;
