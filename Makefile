@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 10
 FUZZ_JOBS ?= 2
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: all build test demo install package windows windows-test clean fuzz
+.PHONY: all build test demo install package windows windows-test clean fuzz web web-test
 
 all: build
 
@@ -57,7 +57,7 @@ fuzz:
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # Windows: cross-built with mingw-w64, libpng from Debian's source package,
 # GoogleTest from Debian's googletest sources; tests run under wine.
@@ -85,3 +85,23 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 windows-test: windows build
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	$(WINE_ENV) sh tests/windows-same-output.sh $(BUILD) $(WINDOWS_BUILD)
+
+# The browser editor: emscripten's build of hangul/ and the page, in WEB_BUILD
+# (the page as files, and build-web/hanfont-editor.html as one file); its
+# test drives Debian's chromium with Playwright and checks against $(BUILD)'s
+# hanfont. Debian's emcc finds its optimizer's modules through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+$(WEB_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS)
+
+web: $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web/node_modules/playwright-core:
+	cd web && npm install --no-audit --no-fund
+
+web-test: web build web/node_modules/playwright-core
+	HANFONT=$(abspath $(BUILD))/hanfont/hanfont EDITOR=$(abspath $(WEB_BUILD))/hanfont-editor.html \
+	  node --test web/editor.test.mjs

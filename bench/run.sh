@@ -279,3 +279,10 @@ for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "ran
     "$(median_seconds two "$build/hanfont/hanfont" sizes "$work/$font.fnt")" \
     "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
 done
+# The editor page (make web; make web-test installs playwright-core).
+web_page=${WEB_BUILD:-build-web}/hanfont-editor.html
+if [ -f "$web_page" ] && [ -d web/node_modules/playwright-core ] && command -v chromium > /dev/null; then
+  CHROMIUM=$(command -v chromium) node bench/web.mjs "$web_page"
+else
+  echo "editor page: skipped (needs make web, make web-test's playwright-core and chromium)"
+fi
