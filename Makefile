@@ -11,9 +11,10 @@ PACKAGE_BUILD ?= $(BUILD)-package
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DHANFONT_TESTS=OFF
 
 # The fuzzers: clang with libFuzzer, AddressSanitizer and UBSan, each run for
-# FUZZ_SECONDS from the seeds in fuzz/corpus/.
+# FUZZ_SECONDS from the seeds in fuzz/corpus/, FUZZ_JOBS at a time.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
+FUZZ_JOBS ?= 2
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 .PHONY: all build test demo install package windows windows-test clean fuzz web web-test
@@ -53,7 +54,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DHANFONT_FUZZ=ON -DHANFONT_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(INSTALL_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -315,11 +315,7 @@ std::string FolderOf(const std::string& path)
 
 void RefuseOutputOverInputs(const Request& request, const std::string& output)
 {
-    for (const std::string& input : request.inputs) {
-        if (SameFile(input, output)) {
-            throw hangul::Failure("output and input are the same file", output);
-        }
-    }
+    RefuseOutputsOverInputs(request.inputs, {output});
 }
 
 CExport MakeCExport(const Request& request, const std::string& defaultName, const std::string& nameFrom,

@@ -10,14 +10,29 @@ namespace hanfont {
 
 namespace {
 
-void TakeFont(Request& request, const std::string& word) { request.font = word; }
+// An empty name is no file, as -o '' is none.
+void TakeFont(Request& request, const std::string& word)
+{
+    if (word.empty()) {
+        throw CommandLineError("empty font file name");
+    }
+    request.font = word;
+}
+
+void TakeSheet(Request& request, const std::string& word)
+{
+    if (word.empty()) {
+        throw CommandLineError("empty sheet file name");
+    }
+    request.font = word;
+}
 void TakeText(Request& request, const std::string& word) { request.text = word; }
 
 void TakeSize(Request& request, const std::string& word) { request.sizes.push_back(ParseSize(word)); }
 
 // The operands of the rows; fields: name, missing, take, input, repeats, afterOptions.
 const Operand Font {"FONT", "no font given", TakeFont, true};
-const Operand Sheet {"SHEET.png", "no sheet given", TakeFont, true};
+const Operand Sheet {"SHEET.png", "no sheet given", TakeSheet, true};
 const Operand AnyFontFile {"FONT", "no font given", TakeFont, true};
 const Operand Text {"TEXT", "no text given", TakeText, false, false, true};
 const Operand Size {"WxH", "no size given", TakeSize};

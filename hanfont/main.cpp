@@ -1,23 +1,25 @@
 // SPDX-License-Identifier: MIT
 // hanfont: the front end for Hangul fonts of the 8 x 4 x 4 family: looks at
 // them and takes them to other tools.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/terminal.hpp"
 
 namespace {
 
-// Replacing an input by what was made of it would lose it.
-void RefuseOutputOverInput(const hanfont::Request& request)
+// Standard output failed after an output was replaced: the output is there
+// all the same.
+void SayWhatWasWritten()
 {
-    for (const std::string& input : request.inputs) {
-        if (!request.output.empty() && hanfont::SameFile(input, request.output)) {
-            throw hangul::Failure("output and input are the same file", request.output);
-        }
+    for (const std::string& path : hanfont::WrittenOutputs()) {
+        std::fprintf(stderr, "%s: written all the same: %s\n", hanfont::Program, path.c_str());
     }
 }
 
@@ -32,8 +34,13 @@ int main(int argc, char* argv[])
             hanfont::Print(request.answer);
             return EXIT_SUCCESS;
         }
-        RefuseOutputOverInput(request);
+        // Replacing an input by what was made of it would lose it.
+        hanfont::RefuseOutputsOverInputs(request.inputs, {request.output, request.worstPng});
         request.command->run(request);
+        if (std::fflush(stdout) != 0) {
+            throw hanfont::StandardOutputFailure(
+                std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+        }
     } catch (const hanfont::CommandLineError& wrong) {
         hanfont::RefuseCommandLine(wrong.what(), request.command);
     } catch (const hangul::Failure& failure) {
@@ -41,6 +48,9 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s: %s\n", hanfont::Program, failure.what());
         } else {
             std::fprintf(stderr, "%s: %s: %s\n", hanfont::Program, failure.what(), failure.File().c_str());
+        }
+        if (dynamic_cast<const hanfont::StandardOutputFailure*>(&failure) != nullptr) {
+            SayWhatWasWritten();
         }
         return EXIT_FAILURE;
     } catch (const std::bad_alloc&) {

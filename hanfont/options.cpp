@@ -8,6 +8,7 @@
 #include <getopt.h>
 
 #include "hanfont/commands.hpp"
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 #include "hanfont/terminal.hpp"
 #include "hanfont/version.hpp"
@@ -65,6 +66,14 @@ FontFormat ParseFormat(const std::string& text)
     throw CommandLineError("unknown format '" + text + "' (full, iyagi or reduced)");
 }
 
+// The longest --family: an OpenType PostScript name holds 63 characters,
+// and the exported one is the family and "-Regular".
+constexpr std::size_t LongestFamily = 55;
+// The longest --copyright in bytes as a BDF line holds it: bdftopcf reads
+// lines of at most 1,023 bytes, and "COPYRIGHT" and the quotes go first.
+// An OpenType name record (16-bit lengths) holds it many times over.
+constexpr std::size_t LongestCopyright = 1000;
+
 // A family name goes into quoted BDF properties and the XLFD name: printable
 // ASCII without '"' and '-'.
 std::string FamilyText(const std::string& text)
@@ -75,6 +84,10 @@ std::string FamilyText(const std::string& text)
     if (!fits) {
         throw CommandLineError("invalid family '" + text + "' (printable ASCII without '\"' and '-')");
     }
+    if (text.size() > LongestFamily) {
+        throw CommandLineError("family of " + std::to_string(text.size()) + " characters is too long (at most "
+            + std::to_string(LongestFamily) + ", as an OpenType PostScript name holds)");
+    }
     return text;
 }
 
@@ -82,13 +95,29 @@ std::string FamilyText(const std::string& text)
 std::string CopyrightText(const std::string& text)
 {
     const bool oneLine = std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; });
+    bool valid = false;
     try {
-        if (oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty()) {
-            return text;
-        }
+        valid = oneLine && !text.empty() && !hangul::DecodeUtf8(text).empty();
     } catch (const hangul::Failure&) {
     }
-    throw CommandLineError("invalid copyright text (one line of UTF-8)");
+    if (!valid) {
+        throw CommandLineError("invalid copyright text (one line of UTF-8)");
+    }
+    // As the BDF property holds it: each '"' doubled.
+    const std::size_t written = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+    if (written > LongestCopyright) {
+        throw CommandLineError("copyright text of " + std::to_string(written) + " bytes is too long (at most "
+            + std::to_string(LongestCopyright) + " bytes of UTF-8, each '\"' counting twice)");
+    }
+    return text;
+}
+
+std::string InputName(const std::string& text, const std::string& what)
+{
+    if (text.empty()) {
+        throw CommandLineError("empty " + what);
+    }
+    return text;
 }
 
 std::string OutputName(const std::string& text)
@@ -116,7 +145,7 @@ const std::vector<OptionSpec> OptionTable = {
     {Option::Size, "size", 's', "WxH", "cell size of a reduced font, each from 1 to 16 (default 16x16)",
         [](Request& r, const std::string& v) { r.size = ParseSize(v); }},
     {Option::Latin, "latin", 'l', "LATIN", "take U+0020-U+007E from this font (.hex, BDF, or any FreeType reads)",
-        [](Request& r, const std::string& v) { r.latin = v; }, true},
+        [](Request& r, const std::string& v) { r.latin = InputName(v, "Latin font file name (--latin '')"); }, true},
     {Option::Family, "family", 0, "NAME", "the exported font's family (default from FONT's file name)",
         [](Request& r, const std::string& v) { r.family = FamilyText(v); }},
     {Option::Copyright, "copyright", 0, "TEXT", "the exported font's copyright and licence notice",
@@ -151,7 +180,7 @@ const std::vector<OptionSpec> OptionTable = {
         [](Request& r, const std::string& v) { r.worst = ParseWhole(v, "count", 1, hangul::SyllableCount); }},
     {Option::WorstPng, "worst-png", 0, "OUT.png", "draw the worst syllables, each source above composed",
         [](Request& r, const std::string& v) { r.worstPng = OutputName(v); }},
-    {Option::Output, "output", 'o', "FILE", "the file to write; without it sheet and text draw in the terminal",
+    {Option::Output, "output", 'o', "FILE", "the file to write (- for standard output); without it sheet and text draw in the terminal",
         [](Request& r, const std::string& v) { r.output = OutputName(v); }, false, true},
 };
 
@@ -249,6 +278,27 @@ void CheckExtension(const Command& command, const Accepted& output, const std::s
     throw CommandLineError(std::string(command.name) + " writes a " + wanted + " file, not " + given + ": " + path);
 }
 
+// "-o -": one file on standard output, and nothing else there.
+void CheckStandardOutput(const Command& command, const Request& request)
+{
+    if (request.output != StandardOutputName) {
+        return;
+    }
+    const std::string name = command.name;
+    if (name == "c") {
+        throw CommandLineError("c writes two files, NAME.c and NAME.h; -o - cannot hold them");
+    }
+    if (name == "sizes") {
+        throw CommandLineError("sizes prints its table on standard output; -o - would mix the PNG into it");
+    }
+    if (request.report || request.worst) {
+        throw CommandLineError("--report and --worst print on standard output; they cannot go with -o -");
+    }
+    if (request.worstPng == StandardOutputName) {
+        throw CommandLineError("-o - and --worst-png - cannot both go to standard output");
+    }
+}
+
 // The row's rules for the options given, in the row's order.
 void CheckOptions(const Command& command, const std::vector<Option>& given, const Request& request)
 {
@@ -277,6 +327,7 @@ void CheckOptions(const Command& command, const std::vector<Option>& given, cons
             CheckExtension(command, accepted, request.output);
         }
     }
+    CheckStandardOutput(command, request);
 }
 
 void TakeOperands(const Command& command, const std::vector<std::string>& words, Request& request)
@@ -328,7 +379,7 @@ const OptionSpec& SpecOf(Option option)
         OptionTable.begin(), OptionTable.end(), [option](const OptionSpec& spec) { return spec.option == option; });
 }
 
-Request ParseArguments(int argc, char* argv[])
+Request ParseCommandLine(int argc, char* argv[])
 {
     std::vector<option> options;
     std::string letters = "-:hV"; // '-': words come in order; ':': a missing argument told apart
@@ -380,14 +431,14 @@ Request ParseArguments(int argc, char* argv[])
     // "hanfont help [COMMAND]" is "hanfont [COMMAND] --help".
     const bool helpWord = !words.empty() && words[0] == HelpCommand;
     if (helpWord && words.size() > 2) {
-        RefuseCommandLine("too many arguments", nullptr);
+        throw CommandLineRefusal("too many arguments", nullptr);
     }
     const std::size_t nameAt = helpWord ? 1 : 0;
     const Command* command = nullptr;
     if (words.size() > nameAt) {
         command = FindCommand(words[nameAt]);
         if (command == nullptr) {
-            RefuseCommandLine("unknown command '" + words[nameAt] + "'", nullptr);
+            throw CommandLineRefusal("unknown command '" + words[nameAt] + "'", nullptr);
         }
     }
     Request request;
@@ -400,10 +451,10 @@ Request ParseArguments(int argc, char* argv[])
         return request;
     }
     if (!error.empty()) {
-        RefuseCommandLine(error, command);
+        throw CommandLineRefusal(error, command);
     }
     if (command == nullptr) {
-        RefuseCommandLine("no command given", nullptr);
+        throw CommandLineRefusal("no command given", nullptr);
     }
     request.command = command;
     try {
@@ -418,9 +469,18 @@ Request ParseArguments(int argc, char* argv[])
         TakeOperands(*command, words, request);
         CheckOptions(*command, typed, request);
     } catch (const CommandLineError& wrong) {
-        RefuseCommandLine(wrong.what(), command);
+        throw CommandLineRefusal(wrong.what(), command);
     }
     return request;
+}
+
+Request ParseArguments(int argc, char* argv[])
+{
+    try {
+        return ParseCommandLine(argc, argv);
+    } catch (const CommandLineRefusal& refusal) {
+        RefuseCommandLine(refusal.what(), refusal.command);
+    }
 }
 
 } // namespace hanfont

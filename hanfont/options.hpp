@@ -104,9 +104,24 @@ hangul::CellSize ParseSize(const std::string& text);
 // and exits with status 1.
 [[noreturn]] void RefuseCommandLine(const std::string& what, const Command* command);
 
+// What ParseCommandLine throws for a command line that is not valid: what is
+// wrong and with which command (or null).
+class CommandLineRefusal : public CommandLineError {
+public:
+    CommandLineRefusal(const std::string& what, const Command* command)
+        : CommandLineError(what)
+        , command(command)
+    {
+    }
+    const Command* command;
+};
+
 // Parses the arguments: a command to run, or the help or version asked for;
-// prints what is wrong and exits with status 1 when they are not a valid
-// command line.
+// throws CommandLineRefusal when they are not a valid command line.
+Request ParseCommandLine(int argc, char* argv[]);
+
+// ParseCommandLine, but prints what is wrong and exits with status 1 when
+// they are not a valid command line.
 Request ParseArguments(int argc, char* argv[]);
 
 } // namespace hanfont

@@ -61,6 +61,15 @@ bool SameFile(const std::string& first, const std::string& second)
         && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+bool IsStandardOutput(const std::string& path)
+{
+    BY_HANDLE_FILE_INFORMATION a {};
+    BY_HANDLE_FILE_INFORMATION b {};
+    return FileIdentity(path, a) && GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &b) != 0
+        && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 FolderLock::FolderLock(const std::string&) { }
 
 FolderLock::~FolderLock() = default;
@@ -94,6 +103,14 @@ bool SameFile(const std::string& first, const std::string& second)
     struct stat a { };
     struct stat b { };
     return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+bool IsStandardOutput(const std::string& path)
+{
+    struct stat a { };
+    struct stat b { };
+    return stat(path.c_str(), &a) == 0 && fstat(STDOUT_FILENO, &b) == 0 && a.st_dev == b.st_dev
         && a.st_ino == b.st_ino;
 }
 

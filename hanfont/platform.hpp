@@ -22,6 +22,9 @@ bool StandardErrorIsTerminal();
 // same volume and file index), whatever links lead there.
 bool SameFile(const std::string& first, const std::string& second);
 
+// Whether path names the file standard output is open on.
+bool IsStandardOutput(const std::string& path);
+
 // Whether path is something other than a regular file or a folder, such as
 // a device (/dev/stdout, NUL).
 bool IsSpecialFile(const std::string& path);

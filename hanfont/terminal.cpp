@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hanfont/output.hpp"
 #include "hanfont/platform.hpp"
 
 namespace hanfont {
@@ -17,7 +18,7 @@ constexpr long MaxColumns = LargestColumns;
 
 [[noreturn]] void CannotWriteStandardOutput()
 {
-    throw hangul::Failure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
+    throw StandardOutputFailure(std::string("cannot write to standard output (") + std::strerror(errno) + ")", "");
 }
 
 // Text gathered in one buffer, sized once, and written whenever it fills.

@@ -143,13 +143,11 @@ void RunWebfont(const Request& request)
         throw hangul::Failure("cannot create the web font folder (" + error.message() + ")", request.output);
     }
     const std::string folder = request.output + "/";
-    for (const auto& [name, bytes] : files) {
-        for (const std::string& input : request.inputs) {
-            if (SameFile(input, folder + name)) {
-                throw hangul::Failure("output and input are the same file", folder + name);
-            }
-        }
+    std::vector<std::string> outputs;
+    for (const auto& file : files) {
+        outputs.push_back(folder + file.first);
     }
+    RefuseOutputsOverInputs(request.inputs, outputs);
     for (const auto& [name, bytes] : files) {
         WriteOutput(folder + name, "web font file", bytes);
     }

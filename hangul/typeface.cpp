@@ -145,13 +145,23 @@ int Typeface::WidthOf(char32_t codePoint) const
 
 void Typeface::AddLatin(const BitmapFont& latin, const std::string& file)
 {
-    const int height = latin.ascent + latin.descent;
+    // The numbers come from the file: they are summed and offset in a type
+    // wide enough for any two of them, and each is bounded before it is kept.
+    using Wide = long long;
+    const Wide ascent = latin.ascent;
+    const Wide descent = latin.descent;
+    const Wide height = ascent + descent;
     if (height > size_.height) {
         throw Failure("Latin glyphs " + std::to_string(height) + " pixels high do not fit the "
                 + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " cell",
             file);
     }
-    descent_ = std::max(0, latin.descent);
+    if (ascent > size_.height || descent > size_.height) {
+        throw Failure("Latin font's ascent " + std::to_string(ascent) + " and descent " + std::to_string(descent)
+                + " do not fit the " + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " cell",
+            file);
+    }
+    descent_ = static_cast<int>(std::max<Wide>(0, descent));
     for (char32_t cp = FirstLatin; cp <= LastLatin; ++cp) {
         const BitmapGlyph* source = latin.Find(cp);
         if (source == nullptr) {
@@ -165,15 +175,15 @@ void Typeface::AddLatin(const BitmapFont& latin, const std::string& file)
         }
         Glyph glyph {source->advance, {}};
         // The glyph's top row, counted down from the cell's top.
-        const int top = size_.height - descent_ - source->yOffset - source->height;
+        const Wide top = Wide {size_.height} - descent_ - source->yOffset - source->height;
         for (int r = 0; r < source->height; ++r) {
             const std::uint32_t row = source->rows[static_cast<std::size_t>(r)];
             for (int c = 0; c < source->width; ++c) {
                 if ((row & (0x80000000U >> c)) == 0) {
                     continue;
                 }
-                const int x = source->xOffset + c;
-                const int y = top + r;
+                const Wide x = Wide {source->xOffset} + c;
+                const Wide y = top + r;
                 if (x < 0 || x >= glyph.width || y < 0 || y >= size_.height) {
                     throw Failure(name + " reaches outside its " + std::to_string(glyph.width) + "x"
                             + std::to_string(size_.height) + " box",

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "outfile/outfile.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/vfs.h>
 #endif
 
 namespace outfile {
@@ -50,29 +55,128 @@ std::string TemporaryPattern(const std::string& target)
 #ifndef _WIN32
 constexpr int MaxLinks = 40; // as the kernel's limit on a chain of symlinks
 
-// Follows symlinks in the last part of path, so that a link's target is what
-// gets replaced, not the link. false with errno set when the chain cannot be
-// followed.
-bool FollowLinks(std::string& path)
+constexpr const char* ProtectedLink
+    = "refusing to follow a symlink in a sticky world-writable folder that neither you nor the folder's owner own";
+
+// The temporary files of this process, for the signal handler: it may only
+// read what is already there, so names are plain pointers in fixed slots.
+constexpr std::size_t TemporarySlots = 16;
+std::atomic<const char*> temporaries[TemporarySlots];
+constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr std::size_t EndingSignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
+struct sigaction previousActions[EndingSignalCount];
+bool handled[EndingSignalCount];
+int tracked = 0;
+
+extern "C" void RemoveTemporariesAndRaise(int sig)
 {
-    for (int i = 0; i < MaxLinks; ++i) {
-        struct stat st { };
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return true;
+    for (std::atomic<const char*>& slot : temporaries) {
+        if (const char* name = slot.load()) {
+            unlink(name);
         }
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-        if (length < 0) {
-            return false;
-        }
-        if (static_cast<std::size_t>(length) >= link.size()) {
-            continue; // the link changed while it was read: read it again
-        }
-        const std::string to(link.data(), static_cast<std::size_t>(length));
-        path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
     }
-    errno = ELOOP;
-    return false;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig); // delivered, with the default action, once this returns
+}
+
+// Registers name for removal by a signal; the first registration installs
+// the handler, except for a signal the caller ignores (nohup).
+void Track(const char* name)
+{
+    if (tracked++ == 0) {
+        struct sigaction remove { };
+        remove.sa_handler = RemoveTemporariesAndRaise;
+        sigemptyset(&remove.sa_mask);
+        for (int sig : EndingSignals) {
+            sigaddset(&remove.sa_mask, sig);
+        }
+        for (std::size_t i = 0; i < EndingSignalCount; ++i) {
+            handled[i] = sigaction(EndingSignals[i], nullptr, &previousActions[i]) == 0
+                && previousActions[i].sa_handler != SIG_IGN
+                && sigaction(EndingSignals[i], &remove, nullptr) == 0;
+        }
+    }
+    for (std::atomic<const char*>& slot : temporaries) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, name)) {
+            return;
+        }
+    }
+}
+
+// The last registration gone, the caller's handlers come back.
+void Untrack(const char* name)
+{
+    for (std::atomic<const char*>& slot : temporaries) {
+        const char* mine = name;
+        slot.compare_exchange_strong(mine, nullptr);
+    }
+    if (--tracked == 0) {
+        for (std::size_t i = 0; i < EndingSignalCount; ++i) {
+            if (handled[i]) {
+                sigaction(EndingSignals[i], &previousActions[i], nullptr);
+            }
+        }
+    }
+}
+
+// Holds back the ending signals while a set of renames runs.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int sig : EndingSignals) {
+            sigaddset(&ending, sig);
+        }
+        sigprocmask(SIG_BLOCK, &ending, &old);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old;
+};
+
+// fs.protected_symlinks: in a sticky world-writable folder, a link is
+// followed only when the caller or the folder's owner owns it.
+bool MayFollow(const struct stat& link, const std::string& folder)
+{
+    struct stat dir { };
+    if (stat(folder.c_str(), &dir) != 0) {
+        return true; // the open that follows fails as it would
+    }
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
+// A link in /proc: /proc/self/fd/N, the target of /dev/stdout and /dev/fd/N.
+bool InProcessFolder(const std::string& folder)
+{
+#ifdef __linux__
+    constexpr long ProcMagic = 0x9fa0; // PROC_SUPER_MAGIC
+    struct statfs fs { };
+    return statfs(folder.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == ProcMagic;
+#else
+    return folder == "/dev/fd";
+#endif
+}
+
+// The descriptor of this process that the /proc link path is, or -1.
+int OwnDescriptor(const std::string& path)
+{
+    const std::string name = NameOf(path);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    const int fd = std::atoi(name.c_str());
+    struct stat named { };
+    struct stat open { };
+    const bool same = stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev
+        && named.st_ino == open.st_ino;
+    return same ? fd : -1;
 }
 
 mode_t CurrentUmask()
@@ -87,27 +191,94 @@ mode_t CurrentUmask()
 
 OutputFile::~OutputFile() { Abandon(); }
 
+bool OutputFile::OpenDescriptor(int fd)
+{
+#ifdef _WIN32
+    const int copy = _dup(fd);
+    if (copy >= 0) {
+        _setmode(copy, _O_BINARY);
+    }
+#else
+    const int copy = dup(fd);
+#endif
+    if (copy < 0) {
+        return false;
+    }
+    stream = fdopen(copy, "wb"); // opens nothing anew: no truncation
+    if (stream == nullptr) {
+        const int error = errno;
+        close(copy);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::OpenStandardOutput()
+{
+    Abandon();
+    refusal = nullptr;
+    std::fflush(stdout);
+    return OpenDescriptor(fileno(stdout));
+}
+
 bool OutputFile::Open(const std::string& path)
 {
     Abandon();
+    refusal = nullptr;
+    // A device, a FIFO, an empty name, a name ending in a separator or a path
+    // this cannot make sense of: the direct open writes it, or fails exactly
+    // as it would.
+    const auto openDirectly = [&] {
+        stream = std::fopen(path.c_str(), "wb");
+        return stream != nullptr;
+    };
+    if (path.empty() || std::string(Separators).find(path.back()) != std::string::npos) {
+        return openDirectly();
+    }
     std::string resolved = path;
 #ifdef _WIN32
     struct _stat st { };
     const bool found = _stat(resolved.c_str(), &st) == 0;
     const bool regular = found && (st.st_mode & _S_IFMT) == _S_IFREG;
 #else
+    // The links of the last part are followed here, so that a link's target
+    // is what gets replaced, not the link.
     struct stat st { };
-    const bool followed = FollowLinks(resolved);
-    const bool found = followed && stat(resolved.c_str(), &st) == 0;
+    for (int links = 0;; ++links) {
+        if (links == MaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            break;
+        }
+        const std::string folder = FolderOf(resolved);
+        if (InProcessFolder(folder)) {
+            const int fd = OwnDescriptor(resolved);
+            return fd >= 0 ? OpenDescriptor(fd) : openDirectly();
+        }
+        if (!MayFollow(st, folder)) {
+            refusal = ProtectedLink;
+            errno = EACCES;
+            return false;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = readlink(resolved.c_str(), link.data(), link.size());
+        if (length < 0) {
+            return openDirectly();
+        }
+        if (static_cast<std::size_t>(length) >= link.size()) {
+            continue; // the link changed while it was read: read it again
+        }
+        link.resize(static_cast<std::size_t>(length));
+        resolved = link.front() == '/' ? link : folder + "/" + link;
+    }
+    const bool found = stat(resolved.c_str(), &st) == 0;
     const bool regular = found && S_ISREG(st.st_mode);
 #endif
-    // A device, a FIFO, an empty name, a name ending in a separator or a path
-    // this cannot make sense of: the direct open writes it, or fails exactly
-    // as it would.
-    const bool namesNoFile = path.empty() || std::string(Separators).find(path.back()) != std::string::npos;
-    if (namesNoFile || (found ? !regular : errno != ENOENT)) {
-        stream = std::fopen(path.c_str(), "wb");
-        return stream != nullptr;
+    if (found ? !regular : errno != ENOENT) {
+        return openDirectly();
     }
 
     if (found) {
@@ -135,21 +306,25 @@ bool OutputFile::Open(const std::string& path)
     if (fd < 0) {
         return false;
     }
+    target = resolved;
+    temporary = name;
+#ifndef _WIN32
+    Track(temporary.c_str());
+#endif
     stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         const int error = errno;
         close(fd);
-        std::remove(name.c_str());
+        Abandon();
         errno = error;
         return false;
     }
-    target = resolved;
-    temporary = name;
     existed = found;
+    finished = false;
     return true;
 }
 
-bool OutputFile::Commit()
+bool OutputFile::Finish()
 {
     if (stream == nullptr) {
         errno = EBADF;
@@ -189,25 +364,40 @@ bool OutputFile::Commit()
         done = false;
         error = errno;
     }
-    if (temporary.empty()) {
+    finished = done && !temporary.empty();
+    if (!done) {
+        Abandon();
         errno = error;
-        return done;
+    }
+    return done;
+}
+
+bool OutputFile::Replace()
+{
+    if (!finished) {
+        return true; // written in place
     }
 #ifdef _WIN32
-    step([&] {
-        errno = EACCES;
-        return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
+    errno = EACCES;
+    const bool done
+        = MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
-    step([&] { return std::rename(temporary.c_str(), target.c_str()) == 0; });
+    const bool done = std::rename(temporary.c_str(), target.c_str()) == 0;
 #endif
-    if (!done) {
-        std::remove(temporary.c_str());
+    const int error = errno;
+    if (done) {
+#ifndef _WIN32
+        Untrack(temporary.c_str());
+#endif
+        temporary.clear();
     }
-    temporary.clear();
+    finished = false;
+    Abandon();
     errno = error;
     return done;
 }
+
+bool OutputFile::Commit() { return Finish() && Replace(); }
 
 void OutputFile::Abandon()
 {
@@ -219,9 +409,40 @@ void OutputFile::Abandon()
     }
     if (!temporary.empty()) {
         std::remove(temporary.c_str());
+#ifndef _WIN32
+        Untrack(temporary.c_str());
+#endif
         temporary.clear();
     }
+    finished = false;
     errno = error;
+}
+
+bool CommitTogether(const std::vector<OutputFile*>& files, std::size_t& failed)
+{
+    const auto fail = [&](std::size_t at) {
+        const int error = errno;
+        for (OutputFile* file : files) {
+            file->Abandon();
+        }
+        failed = at;
+        errno = error;
+        return false;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i]->Finish()) {
+            return fail(i);
+        }
+    }
+#ifndef _WIN32
+    const SignalsHeld held;
+#endif
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i]->Replace()) {
+            return fail(i);
+        }
+    }
+    return true;
 }
 
 } // namespace outfile

@@ -313,7 +313,12 @@ TEST(CommandLine, AFailedWriteToStandardOutputReadsTheSameEverywhere)
         shell.insert(shell.end(), args.begin(), args.end());
         const auto outcome = RunProgram("/bin/sh", shell);
         EXPECT_EQ(outcome.status, 1) << args[0];
-        EXPECT_EQ(outcome.err, "hanfont: cannot write to standard output (No space left on device)\n") << args[0];
+        // An output written before standard output failed is there all the same, and the message says so.
+        const bool written = args.size() >= 2 && args[args.size() - 2] == "-o";
+        EXPECT_EQ(outcome.err,
+            "hanfont: cannot write to standard output (No space left on device)\n"
+                + (written ? "hanfont: written all the same: " + args.back() + "\n" : std::string()))
+            << args[0];
     }
 }
 

@@ -606,15 +606,19 @@ TEST_F(TtfTest, LvFontConvGivesTheGlyphsTheBdfHolds)
 
 TEST_F(TtfTest, NamesTooLongForTheNameTableAreRefusedAndALongOneIsKeptWhole)
 {
-    const std::string refusal = "hanfont: the family and copyright are too long for the font's name table (each "
-                                "name at most 65535 bytes in UTF-16, all but the last within as many)\n";
+    // Every format holds what the BDF holds (the manual page's limits): far
+    // past them, each of these is refused on the command line.
     struct Refused {
         std::string label;
         std::vector<std::string> args;
+        std::string refusal;
     };
     const std::vector<Refused> refused = {
-        {"copyright of 65,536 bytes in UTF-16", {"--copyright", std::string(32768, 'c')}},
-        {"family four times past 65,535 bytes", {"--family", std::string(11000, 'F')}},
+        {"copyright of 65,536 bytes in UTF-16", {"--copyright", std::string(32768, 'c')},
+            "hanfont: copyright text of 32768 bytes is too long (at most 1000 bytes of UTF-8, each '\"' counting "
+            "twice)\n"},
+        {"family four times past 65,535 bytes", {"--family", std::string(11000, 'F')},
+            "hanfont: family of 11000 characters is too long (at most 55, as an OpenType PostScript name holds)\n"},
     };
     for (const std::string format : {"ttf", "otb", "woff2"}) {
         for (const Refused& r : refused) {
@@ -625,13 +629,13 @@ TEST_F(TtfTest, NamesTooLongForTheNameTableAreRefusedAndALongOneIsKeptWhole)
             args.insert(args.end(), r.args.begin(), r.args.end());
             const auto run = RunProgram(Hanfont, args);
             EXPECT_EQ(run.status, 1) << format << ", " << r.label;
-            EXPECT_EQ(run.err, refusal) << format << ", " << r.label;
+            EXPECT_EQ(run.err, r.refusal + "Try 'hanfont " + format + " --help'.\n") << format << ", " << r.label;
             EXPECT_FALSE(testsupport::Exists(dir.Path("long." + format))) << format << ", " << r.label;
         }
     }
 #ifndef _WIN32
-    // 60,000 bytes of copyright fit, and FreeType reads all of them back.
-    const std::string copyright(30000, 'c');
+    // The longest copyright fits, and FreeType reads all of it back.
+    const std::string copyright(1000, 'c');
     const std::string ttf = Export("ttf", {full, "--copyright", copyright}, "long.ttf");
     FT_Library library = nullptr;
     FT_Face face = nullptr;
