@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The Arduino library specification's limit on a library's name.
+// The Arduino library format's limit on a library's name.
 constexpr std::size_t LongestLibraryName = 63;
 
 // What the examples draw.

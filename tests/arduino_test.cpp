@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // hanfont arduino: the library folder holds what the Arduino library
-// specification asks for and the C export byte for byte, refuses what it
+// format asks for and the C export byte for byte, refuses what it
 // should, and its examples build with Debian's Arduino toolchain for the Uno
 // and run under simavr as hanfont text draws.
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ std::map<std::string, std::string> Properties(const std::string& text)
     return properties;
 }
 
-TEST_F(Arduino, WritesALibraryByTheArduinoSpecificationWithTheCExportInIt)
+TEST_F(Arduino, WritesALibraryInTheArduinoFormatWithTheCExportInIt)
 {
     const std::string folder = Library("hangul");
     EXPECT_EQ(FilesUnder(folder),
@@ -102,7 +102,7 @@ TEST_F(Arduino, WritesALibraryByTheArduinoSpecificationWithTheCExportInIt)
         EXPECT_EQ(ReadFile(folder + "/src/" + file), ReadFile(dir.Path(std::string("c/") + file))) << file;
     }
 
-    // The library specification (1.5 format, rev. 2.2): UTF-8 without a byte
+    // The Arduino library format (1.5, rev. 2.2): UTF-8 without a byte
     // order mark, these fields, a name of letters, digits, spaces, _ . -
     // (at most 63, not starting with "Arduino"), a semantic version, one of
     // the categories, and each example in a folder of its own name.

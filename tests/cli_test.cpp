@@ -22,16 +22,6 @@ const std::string ManPage = MAN_PAGE;
 const std::vector<std::string> KnownCommands
     = {"sheet", "text", "bdf", "otb", "import", "convert", "derive", "c", "reduce", "sizes"};
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 // The usage lines that start --help, without "usage: " and the indent.

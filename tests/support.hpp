@@ -88,6 +88,9 @@ constexpr bool OnWindows = false;
 // mode and is compared with the text itself.
 std::string ConsoleText(const std::string& text);
 
+// text split at its line ends, without them.
+std::vector<std::string> Lines(const std::string& text);
+
 // The line hanfont prints after an error in a command line, as coreutils
 // do: "Try 'hanfont COMMAND --help'.", or without a command.
 inline std::string TryHelp(const std::string& command)

@@ -6,16 +6,6 @@
 
 namespace testsupport {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The sample made bold: every cell ORed with itself one column to the right.
 hangul::Font Bold(hangul::Font font)
 {

@@ -11,8 +11,6 @@
 
 namespace testsupport {
 
-std::vector<std::string> Lines(const std::string& text);
-
 // The sample made bold: every cell ORed with itself one column to the right.
 hangul::Font Bold(hangul::Font font);
 
