@@ -65,6 +65,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = $(WINDOWS_BUILD)/deps
 MINGW_TOOLCHAIN = $(CURDIR)/cmake/mingw-w64.cmake
 WINE_ENV = WINEPREFIX="$(abspath $(WINDOWS_BUILD))/wine" WINEDEBUG=-all
+WINE64 ?= $(shell command -v wine64 || echo /usr/lib/wine/wine64)
 
 $(WINDOWS_DEPS)/lib/libpng16.a:
 	src=$$(sh cmake/debian-source.sh $(WINDOWS_DEPS)/apt libpng1.6) && \
@@ -81,10 +82,17 @@ windows: $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The test suite under wine, then the Windows programs' outputs on the sample
-# against those of the Linux build in $(BUILD).
+# against those of the Linux build in $(BUILD). One wineserver stays up for
+# the whole run (the prefix made first, once): a test started while the last
+# one's server shuts down can fail to start at all, so a test that fails is
+# run once more, under wine only.
 windows-test: windows build
-	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	$(WINE_ENV) sh tests/windows-same-output.sh $(BUILD) $(WINDOWS_BUILD)
+	mkdir -p $(WINDOWS_BUILD)/wine
+	$(WINE_ENV) wineserver -p
+	{ $(WINE_ENV) $(WINE64) cmd /c exit > /dev/null 2>&1 && \
+	  $(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 && \
+	  $(WINE_ENV) sh tests/windows-same-output.sh $(BUILD) $(WINDOWS_BUILD); }; \
+	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 # The browser editor: emscripten's build of hangul/ and the page, in WEB_BUILD
 # (the page as files, and build-web/hanfont-editor.html as one file); its
