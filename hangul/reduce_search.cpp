@@ -121,6 +121,22 @@ public:
         }
     }
 
+    // The slot of the key that same(key) accepts, hashed to hash; a new
+    // slot takes key.
+    template <typename Same> Slot& Find(std::uint32_t hash, std::uint32_t key, const Same& same)
+    {
+        const std::size_t mask = (std::size_t {1} << bits_) - 1;
+        std::size_t at = (hash * 0x9E3779B1U) >> (32 - bits_);
+        while (slots_[at].stamp == stamp_ && !same(slots_[at].key)) {
+            at = (at + 1) & mask;
+        }
+        Slot& slot = slots_[at];
+        if (slot.stamp != stamp_) {
+            slot = {key, stamp_, 0, -1};
+        }
+        return slot;
+    }
+
     Slot& Find(std::uint32_t key)
     {
         const std::size_t mask = (std::size_t {1} << bits_) - 1;
@@ -157,6 +173,8 @@ std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t
 //   run's OR, of the gap: counted once per such background pattern.
 class AxisSearch {
     struct Walker;
+    static constexpr int RowsPerWord = 64 / CellSide;
+    using Packed = std::array<std::uint64_t, CellSide / RowsPerWord>;
 
 public:
     AxisSearch(const std::vector<Rows>& lines, const std::vector<Rows>& across, const Runs& fixed, int count)
@@ -166,11 +184,14 @@ public:
     {
         const LineMap map(Method::Merge, fixed);
         mapped_.resize(syllables_ * CellSide);
+        packed_.resize(syllables_);
         std::array<long, CellSide> gapsOfRow {};
         for (std::size_t s = 0; s < syllables_; ++s) {
             for (int r = 0; r < CellSide; ++r) {
                 const Line line = lines[s][static_cast<std::size_t>(r)];
                 mapped_[s * CellSide + static_cast<std::size_t>(r)] = map(line);
+                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {map(line)}
+                    << (r % RowsPerWord * CellSide);
                 gapsOfRow[static_cast<std::size_t>(r)] += Popcount(RunStarts(Interior(line)));
             }
         }
@@ -336,10 +357,6 @@ private:
                 level.resize(search.syllables_);
             }
             slotOf.resize(search.syllables_);
-            for (std::size_t k = 0; k < scratch.size(); ++k) {
-                scratchIds[k].resize(search.syllables_);
-                scratch[k].resize(search.syllables_);
-            }
             for (std::size_t s = 0; s < search.syllables_; ++s) {
                 members[0][s] = static_cast<int>(s);
             }
@@ -395,24 +412,51 @@ private:
         }
 
         // Whether more than bound glyphs stay shared however the undecided
-        // rows are run: those still equal with every undecided row apart.
-        // Splitting stops as soon as no more than bound are left.
+        // rows are run: those still equal with every undecided row apart,
+        // found in one pass over the undecided rows together; it stops as
+        // soon as more than bound are found.
         bool MoreUnavoidable(int depth, unsigned covered, int bound)
         {
             const auto d = static_cast<std::size_t>(depth);
-            int size = sizes[d];
-            const std::vector<int>* ids = &members[d];
-            const std::vector<int>* in = &groups[d];
-            std::size_t to = 0;
-            for (int r = 0; r < CellSide && size > bound; ++r) {
+            const auto n = static_cast<std::size_t>(sizes[d]);
+            if (static_cast<int>(n) <= bound) {
+                return false;
+            }
+            Packed open {};
+            for (int r = 0; r < CellSide; ++r) {
                 if ((covered & 1U << r) == 0) {
-                    size = Split(*ids, *in, size, search.ors_[Interval(r, r)], scratchIds[to], scratch[to]);
-                    ids = &scratchIds[to];
-                    in = &scratch[to];
-                    to = 1 - to;
+                    open[static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {LineValues - 1}
+                        << (r % RowsPerWord * CellSide);
                 }
             }
-            return size > bound;
+            const std::vector<int>& ids = members[d];
+            const std::vector<int>& in = groups[d];
+            const auto same = [&](std::size_t a, std::size_t b) {
+                const Packed& x = search.packed_[static_cast<std::size_t>(ids[a])];
+                const Packed& y = search.packed_[static_cast<std::size_t>(ids[b])];
+                bool equal = in[a] == in[b];
+                for (std::size_t w = 0; w < open.size(); ++w) {
+                    equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
+                }
+                return equal;
+            };
+            table.Clear(n);
+            int shared = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
+                std::uint64_t hash = static_cast<std::uint64_t>(in[j]);
+                for (std::size_t w = 0; w < open.size(); ++w) {
+                    hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
+                }
+                KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(j),
+                    [&](std::uint32_t other) { return same(other, j); });
+                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
+                ++slot.count;
+                if (shared > bound) {
+                    return true;
+                }
+            }
+            return false;
         }
 
         // The fewest shared glyphs seen by this walk or any other: a
@@ -475,8 +519,6 @@ private:
         std::array<int, CellSide + 1> sizes {};
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
-        std::array<std::vector<int>, 2> scratchIds;
-        std::array<std::vector<int>, 2> scratch;
         std::array<Span, CellSide> path {};
         Score best;
         std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
@@ -608,6 +650,7 @@ private:
     int longest_;
     std::size_t syllables_;
     std::vector<Line> mapped_; // each row through the fixed runs
+    std::vector<Packed> packed_; // the same, four rows to a word
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
     std::vector<std::pair<unsigned, long>> keys_;
