@@ -337,7 +337,6 @@ private:
     }
 
     static constexpr unsigned MostThreads = 8;
-    static constexpr int BoundedDepth = 4; // deeper, the bound costs more than it saves
 
     struct Choice {
         Span run;
@@ -411,6 +410,26 @@ private:
             return static_cast<int>(kept);
         }
 
+        // The shared glyphs after splitting the groups of level depth by
+        // the OR over path[depth], or more than bound once they are.
+        int CountShared(int depth, int bound)
+        {
+            const auto d = static_cast<std::size_t>(depth);
+            const auto n = static_cast<std::size_t>(sizes[d]);
+            const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
+            table.Clear(n);
+            int shared = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[static_cast<std::size_t>(members[d][j])]));
+                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
+                ++slot.count;
+                if (shared > bound) {
+                    break;
+                }
+            }
+            return shared;
+        }
+
         // Whether more than bound glyphs stay shared however the undecided
         // rows are run: those still equal with every undecided row apart,
         // found in one pass over the undecided rows together; it stops as
@@ -468,18 +487,24 @@ private:
                                          : std::min(best.shared, fewestSeen->load(std::memory_order_relaxed));
         }
 
+        // The last run is forced: it is only counted. Before it, every
+        // node is bounded (the bound is one pass, as cheap as a split).
         void Descend(int depth, unsigned covered)
         {
             const int left = search.count_ - depth;
-            if (left == 0) {
+            if (left == 0) { // the tasks decide up to two runs
                 Consider(sizes[static_cast<std::size_t>(depth)]);
                 return;
             }
-            if (depth <= BoundedDepth && MoreUnavoidable(depth, covered, Bound())) {
+            if (left > 1 && MoreUnavoidable(depth, covered, Bound())) {
                 return;
             }
             for (const Choice& choice : search.Choices(covered, left)) {
                 path[static_cast<std::size_t>(depth)] = choice.run;
+                if (left == 1) {
+                    Consider(CountShared(depth, Bound()));
+                    continue;
+                }
                 Refine(depth);
                 Descend(depth + 1, choice.covered);
             }
