@@ -228,22 +228,46 @@ public:
         for (int r = 0; r < CellSide; ++r) {
             apart.push_back({r, r});
         }
-        const int fewest = walkers[0].Shared(apart);
+        const int fewest = walkers[0].Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
-        tried.shared = walkers[0].Shared(current);
-        // The tries over the threads: a try after the first that shares as
-        // few as all rows apart is left undone; that first is the same
-        // whatever the threads did, since every try before it was done.
+        tried.shared = walkers[0].Shared(InWalkOrder(current), INT_MAX);
+        // The tries over the threads, a few at a time (each few in the order
+        // of their walks, so that a walker keeps the splits a try shares
+        // with the one before). Each is bounded by the fewest shared glyphs
+        // tried so far: one that shares more is never the best of the tries.
+        // A try after the first that shares as few as all rows apart is left
+        // undone; that first is the same whatever the threads did, since
+        // every try before it was done.
         const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
+        std::vector<std::pair<Runs, std::size_t>> paths;
+        for (std::size_t i = 0; i < tries; ++i) {
+            paths.emplace_back(InWalkOrder(candidates[i].runs), i);
+        }
+        const auto walkOrder = [](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
+        };
+        for (std::size_t job = 0; job < tries; job += TriesPerJob) {
+            std::sort(paths.begin() + static_cast<std::ptrdiff_t>(job),
+                paths.begin() + static_cast<std::ptrdiff_t>(std::min(tries, job + TriesPerJob)), walkOrder);
+        }
         std::atomic<std::size_t> firstFewest {tries};
-        OnWalkers(walkers, tries, [&](Walker& walker, std::size_t i) {
-            if (i > firstFewest.load(std::memory_order_relaxed)) {
-                return;
+        std::atomic<int> fewestTried {tried.shared};
+        OnWalkers(walkers, (tries + TriesPerJob - 1) / TriesPerJob, [&](Walker& walker, std::size_t job) {
+            for (std::size_t k = job * TriesPerJob; k < std::min(tries, (job + 1) * TriesPerJob); ++k) {
+                const std::size_t i = paths[k].second;
+                if (i > firstFewest.load(std::memory_order_relaxed)) {
+                    continue;
+                }
+                const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
+                candidates[i].shared = shared;
+                int least = fewestTried.load(std::memory_order_relaxed);
+                while (shared < least && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) {
+                }
+                std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+                while (shared == fewest && i < seen
+                    && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
             }
-            candidates[i].shared = walker.Shared(candidates[i].runs);
-            std::size_t seen = firstFewest.load(std::memory_order_relaxed);
-            while (candidates[i].shared == fewest && i < seen
-                && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
         });
         if (firstFewest < tries) {
             return candidates[firstFewest];
@@ -256,6 +280,7 @@ public:
 
 private:
     static constexpr std::size_t TriesBeforeWalking = 64;
+    static constexpr std::size_t TriesPerJob = 8;
 
     // All run sets from row first on, scored but for shared glyphs.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
@@ -379,6 +404,7 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
                 members[d + 1], groups[d + 1]);
+            refined = d + 1;
         }
 
         // Splits the groups of the first size syllables of ids by their
@@ -528,14 +554,28 @@ private:
             }
         }
 
-        // The shared glyphs of one run set.
-        int Shared(const Runs& runs)
+        // The shared glyphs of one run set in the walk's order, or more
+        // than bound once they are certain to be; the splits it shares with
+        // the walker's last path are kept.
+        int Shared(const Runs& ordered, int bound)
         {
-            for (std::size_t d = 0; d < runs.size(); ++d) {
-                path[d] = runs[d];
-                Refine(static_cast<int>(d));
+            const std::size_t last = ordered.size() - 1;
+            std::size_t d = 0;
+            unsigned covered = 0;
+            for (; d < std::min(refined, last) && path[d] == ordered[d]; ++d) {
+                covered |= Covering(ordered[d]);
             }
-            return sizes[runs.size()];
+            for (; d < last; ++d) {
+                // At depth 0 the bound is all rows apart, never above it.
+                if (d > 0 && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
+                    return INT_MAX;
+                }
+                path[d] = ordered[d];
+                Refine(static_cast<int>(d));
+                covered |= Covering(ordered[d]);
+            }
+            path[last] = ordered[last];
+            return CountShared(static_cast<int>(last), bound);
         }
 
         const AxisSearch& search;
@@ -545,6 +585,7 @@ private:
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
         std::array<Span, CellSide> path {};
+        std::size_t refined = 0; // the levels split by path[0 ..] so far
         Score best;
         std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
     };
@@ -634,6 +675,26 @@ private:
         }
     }
 
+    // Runs in the order the walk decides them: each the run through the
+    // first row of order_ that no run before it holds.
+    Runs InWalkOrder(const Runs& runs) const
+    {
+        Runs ordered;
+        unsigned covered = 0;
+        for (const int row : order_) {
+            if ((covered & 1U << row) == 0) {
+                const Span& run = *std::find_if(
+                    runs.begin(), runs.end(), [row](const Span& r) { return r.first <= row && row <= r.last; });
+                ordered.push_back(run);
+                covered |= Covering(run);
+            }
+        }
+        return ordered;
+    }
+
+    // The rows of a run as plain bits.
+    static unsigned Covering(const Span& run) { return (2U << run.last) - (1U << run.first); }
+
     // The fewest runs that can cover the rows not yet covered.
     int FewestRuns(unsigned covered) const
     {
@@ -662,7 +723,7 @@ private:
         std::vector<Choice> choices;
         for (int first = std::max(top, row - longest_ + 1); first <= row; ++first) {
             for (int last = row; last <= std::min(bottom, first + longest_ - 1); ++last) {
-                const unsigned now = covered | ((2U << last) - (1U << first));
+                const unsigned now = covered | Covering({first, last});
                 if (CellSide - Popcount(now) >= left - 1 && FewestRuns(now) <= left - 1) {
                     choices.push_back({{first, last}, now});
                 }
