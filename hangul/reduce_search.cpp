@@ -47,19 +47,22 @@ int SurvivingGaps(unsigned m, unsigned o)
     return surviving;
 }
 
-// The same loop built twice, the population counts as one instruction where
-// the processor has it, chosen when the program runs.
-long OrIntervalPlain(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+// The gap starts of each row of lines, over all of them.
+[[gnu::always_inline]] inline std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
 {
-    return OrInterval(mapped, previous, ors, syllables, first, last);
+    std::array<long, CellSide> gaps {};
+    for (const Rows& rows : lines) {
+        for (std::size_t r = 0; r < gaps.size(); ++r) {
+            gaps[r] += Popcount(RunStarts(Interior(rows[r])));
+        }
+    }
+    return gaps;
 }
 
+// The loops that count, built twice: their population counts as one
+// instruction where the processor has it, chosen when the program runs.
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("popcnt")]] long OrIntervalPopcnt(
-    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
-{
-    return OrInterval(mapped, previous, ors, syllables, first, last);
-}
+template <auto Body, typename... Args> [[gnu::target("popcnt")]] auto WithPopcnt(Args... args) { return Body(args...); }
 
 // Static initializers may run before the runtime's own reads the processor.
 bool HasPopcnt()
@@ -68,10 +71,25 @@ bool HasPopcnt()
     return __builtin_cpu_supports("popcnt") != 0;
 }
 
-const auto OrIntervalHere = HasPopcnt() ? OrIntervalPopcnt : OrIntervalPlain;
+const bool PopcntHere = HasPopcnt();
+
+template <auto Body, typename... Args> auto Counted(Args... args)
+{
+    return PopcntHere ? WithPopcnt<Body>(args...) : Body(args...);
+}
 #else
-const auto OrIntervalHere = OrIntervalPlain;
+template <auto Body, typename... Args> auto Counted(Args... args) { return Body(args...); }
 #endif
+
+long OrIntervalHere(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return Counted<OrInterval>(mapped, previous, ors, syllables, first, last);
+}
+
+std::array<long, CellSide> GapsOfRowsHere(const std::vector<Rows>& lines)
+{
+    return Counted<GapsOfRows, const std::vector<Rows>&>(lines);
+}
 
 struct Score {
     int shared = INT_MAX;
@@ -185,19 +203,26 @@ public:
         const LineMap map(Method::Merge, fixed);
         mapped_.resize(syllables_ * CellSide);
         packed_.resize(syllables_);
-        std::array<long, CellSide> gapsOfRow {};
         for (std::size_t s = 0; s < syllables_; ++s) {
             for (int r = 0; r < CellSide; ++r) {
-                const Line line = lines[s][static_cast<std::size_t>(r)];
-                mapped_[s * CellSide + static_cast<std::size_t>(r)] = map(line);
-                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {map(line)}
+                const Line line = map(lines[s][static_cast<std::size_t>(r)]);
+                mapped_[s * CellSide + static_cast<std::size_t>(r)] = line;
+                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
                     << (r % RowsPerWord * CellSide);
-                gapsOfRow[static_cast<std::size_t>(r)] += Popcount(RunStarts(Interior(line)));
             }
         }
+        const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
+        const unsigned workers = std::max(1U, std::min(MostThreads, WorkerCount()));
+        walkers_.reserve(workers);
+        for (unsigned w = 0; w < workers; ++w) {
+            walkers_.emplace_back(*this);
+        }
+        // Each first row's intervals on a thread, each OR grown from the
+        // one a row shorter.
         ors_.resize(CellSide * CellSide);
         along_.resize(CellSide * CellSide);
-        for (int first = 0; first < CellSide; ++first) {
+        OnWorkers(workers, CellSide, [&](unsigned, std::size_t from) {
+            const int first = static_cast<int>(from);
             long gaps = 0;
             for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
                 gaps += gapsOfRow[static_cast<std::size_t>(last)];
@@ -207,7 +232,7 @@ public:
                 along_[Interval(first, last)]
                     = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
             }
-        }
+        });
         CountAcross(across, fixed);
         ChooseOrder();
     }
@@ -217,13 +242,15 @@ public:
     // criteria that shares as few is the best. Only when none of the first
     // few does, all are walked, bounded by the best of those tried and the
     // current runs.
-    Score Best(const Runs& current) const
+    Score Best(const Runs& current)
     {
         std::vector<Score> candidates;
         Runs runs;
         Enumerate(0, runs, candidates);
+        OnWorkers(static_cast<unsigned>(walkers_.size()), candidates.size(),
+            [&](unsigned, std::size_t i) { candidates[i] = Unshared(candidates[i].runs); });
         std::sort(candidates.begin(), candidates.end(), Better);
-        std::vector<Walker> walkers(std::max(1U, std::min(MostThreads, WorkerCount())), Walker(*this));
+        std::vector<Walker>& walkers = walkers_;
         Runs apart;
         for (int r = 0; r < CellSide; ++r) {
             apart.push_back({r, r});
@@ -253,7 +280,7 @@ public:
         }
         std::atomic<std::size_t> firstFewest {tries};
         std::atomic<int> fewestTried {tried.shared};
-        OnWalkers(walkers, (tries + TriesPerJob - 1) / TriesPerJob, [&](Walker& walker, std::size_t job) {
+        OnWalkers((tries + TriesPerJob - 1) / TriesPerJob, [&](Walker& walker, std::size_t job) {
             for (std::size_t k = job * TriesPerJob; k < std::min(tries, (job + 1) * TriesPerJob); ++k) {
                 const std::size_t i = paths[k].second;
                 if (i > firstFewest.load(std::memory_order_relaxed)) {
@@ -282,13 +309,13 @@ private:
     static constexpr std::size_t TriesBeforeWalking = 64;
     static constexpr std::size_t TriesPerJob = 8;
 
-    // All run sets from row first on, scored but for shared glyphs.
+    // All run sets from row first on.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
     {
         const int left = count_ - static_cast<int>(runs.size());
         if (first == CellSide || left == 0) {
             if (first == CellSide && left == 0) {
-                candidates.push_back(Unshared(runs));
+                candidates.push_back({INT_MAX, 0, 0, runs});
             }
             return;
         }
@@ -312,30 +339,18 @@ private:
         return score;
     }
 
+    // job(walker, i) for every i below count, shared out over the walkers,
+    // one thread each.
+    template <typename Job> void OnWalkers(std::size_t count, const Job& job)
+    {
+        OnWorkers(static_cast<unsigned>(walkers_.size()), count,
+            [&](unsigned worker, std::size_t i) { job(walkers_[worker], i); });
+    }
+
     // Walks all candidates; a subtree goes when even its unavoidable
     // shared glyphs are more than those of the best candidate so far,
     // starting from the best one tried.
-    // job(walker, i) for every i below count, shared out over the walkers,
-    // one thread each.
-    template <typename Job> static void OnWalkers(std::vector<Walker>& walkers, std::size_t count, const Job& job)
-    {
-        std::atomic<std::size_t> next {0};
-        const auto work = [&](Walker& walker) {
-            for (std::size_t i; (i = next++) < count;) {
-                job(walker, i);
-            }
-        };
-        std::vector<std::thread> running;
-        for (std::size_t t = 1; t < walkers.size(); ++t) {
-            running.emplace_back(work, std::ref(walkers[t]));
-        }
-        work(walkers[0]);
-        for (std::thread& thread : running) {
-            thread.join();
-        }
-    }
-
-    Score Walk(const Score& tried, std::vector<Walker>& walkers) const
+    Score Walk(const Score& tried, std::vector<Walker>& walkers)
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -353,7 +368,7 @@ private:
             walker.best = tried;
             walker.fewestSeen = &fewestSeen;
         }
-        OnWalkers(walkers, tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
+        OnWalkers(tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
         const Score* best = &walkers[0].best;
         for (const Walker& walker : walkers) {
             best = Better(walker.best, *best) ? &walker.best : best;
@@ -643,26 +658,28 @@ private:
     // first leaves few syllables equal early.
     void ChooseOrder()
     {
-        KeyTable table;
         std::vector<int> classes(syllables_, 0);
         unsigned chosen = 0;
         for (int& next : order_) {
-            int bestCount = -1;
-            for (int r = 0; r < CellSide; ++r) {
-                if ((chosen & 1U << r) != 0) {
-                    continue;
+            // The classes each row would make, a row to a thread; the first
+            // of the most is taken.
+            std::array<int, CellSide> counts {};
+            OnWalkers(CellSide, [&](Walker& walker, std::size_t row) {
+                counts[row] = -1;
+                if ((chosen & 1U << row) == 0) {
+                    walker.table.Clear(syllables_);
+                    counts[row] = 0;
+                    for (std::size_t s = 0; s < syllables_; ++s) {
+                        counts[row]
+                            += walker.table.Find(GroupKey(classes[s], Mapped(s, static_cast<int>(row)))).count++ == 0
+                            ? 1
+                            : 0;
+                    }
                 }
-                table.Clear(syllables_);
-                int count = 0;
-                for (std::size_t s = 0; s < syllables_; ++s) {
-                    count += table.Find(GroupKey(classes[s], Mapped(s, r))).count++ == 0 ? 1 : 0;
-                }
-                if (count > bestCount) {
-                    bestCount = count;
-                    next = r;
-                }
-            }
+            });
+            next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
+            KeyTable& table = walkers_[0].table;
             table.Clear(syllables_);
             int nextClass = 0;
             for (std::size_t s = 0; s < syllables_; ++s) {
@@ -695,19 +712,22 @@ private:
     // The rows of a run as plain bits.
     static unsigned Covering(const Span& run) { return (2U << run.last) - (1U << run.first); }
 
-    // The fewest runs that can cover the rows not yet covered.
-    int FewestRuns(unsigned covered) const
+    // Whether exactly runs runs can cover the rows not yet covered: no
+    // fewer than the gaps between covered rows need, no more than rows.
+    bool Coverable(unsigned covered, int runs) const
     {
-        int runs = 0;
+        int fewest = 0;
+        int open = 0;
         for (int r = 0; r < CellSide;) {
             int rows = 0;
             for (; r < CellSide && (covered & 1U << r) == 0; ++r) {
                 ++rows;
             }
-            runs += (rows + longest_ - 1) / longest_;
+            fewest += (rows + longest_ - 1) / longest_;
+            open += rows;
             for (; r < CellSide && (covered & 1U << r) != 0; ++r) { }
         }
-        return runs;
+        return fewest <= runs && runs <= open;
     }
 
     // The runs through the first undecided row of order_ that leave the
@@ -724,7 +744,7 @@ private:
         for (int first = std::max(top, row - longest_ + 1); first <= row; ++first) {
             for (int last = row; last <= std::min(bottom, first + longest_ - 1); ++last) {
                 const unsigned now = covered | Covering({first, last});
-                if (CellSide - Popcount(now) >= left - 1 && FewestRuns(now) <= left - 1) {
+                if (Coverable(now, left - 1)) {
                     choices.push_back({{first, last}, now});
                 }
             }
@@ -742,6 +762,7 @@ private:
     std::vector<std::pair<unsigned, long>> keys_;
     long alwaysFused_ = 0;
     std::array<int, CellSide> order_ {};
+    std::vector<Walker> walkers_; // one a thread
 };
 
 } // namespace
