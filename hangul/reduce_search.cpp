@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -258,13 +259,14 @@ public:
         const int fewest = walkers[0].Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
         tried.shared = walkers[0].Shared(InWalkOrder(current), INT_MAX);
-        // The tries over the threads, a few at a time (each few in the order
-        // of their walks, so that a walker keeps the splits a try shares
-        // with the one before). Each is bounded by the fewest shared glyphs
-        // tried so far: one that shares more is never the best of the tries.
-        // A try after the first that shares as few as all rows apart is left
-        // undone; that first is the same whatever the threads did, since
-        // every try before it was done.
+        // The tries in waves of a few, shared out over the threads (each
+        // thread's part of a wave in the order of their walks, so that a
+        // walker keeps the splits a try shares with the one before). Each is
+        // bounded by the fewest shared glyphs tried so far: one that shares
+        // more is never the best of the tries. A try after the first that
+        // shares as few as all rows apart is left undone; that first is the
+        // same whatever the threads did, since every try before it was done,
+        // and no thread count tries more than a wave beyond it.
         const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
         std::vector<std::pair<Runs, std::size_t>> paths;
         for (std::size_t i = 0; i < tries; ++i) {
@@ -274,28 +276,32 @@ public:
             return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
                 [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
         };
-        for (std::size_t job = 0; job < tries; job += TriesPerJob) {
-            std::sort(paths.begin() + static_cast<std::ptrdiff_t>(job),
-                paths.begin() + static_cast<std::ptrdiff_t>(std::min(tries, job + TriesPerJob)), walkOrder);
-        }
         std::atomic<std::size_t> firstFewest {tries};
         std::atomic<int> fewestTried {tried.shared};
-        OnWalkers((tries + TriesPerJob - 1) / TriesPerJob, [&](Walker& walker, std::size_t job) {
-            for (std::size_t k = job * TriesPerJob; k < std::min(tries, (job + 1) * TriesPerJob); ++k) {
-                const std::size_t i = paths[k].second;
-                if (i > firstFewest.load(std::memory_order_relaxed)) {
-                    continue;
-                }
-                const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
-                candidates[i].shared = shared;
-                int least = fewestTried.load(std::memory_order_relaxed);
-                while (shared < least && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) {
-                }
-                std::size_t seen = firstFewest.load(std::memory_order_relaxed);
-                while (shared == fewest && i < seen
-                    && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+        for (std::size_t wave = 0; wave < tries && firstFewest == tries; wave += TriesPerWave) {
+            const std::size_t end = std::min(tries, wave + TriesPerWave);
+            const std::size_t part = (end - wave + walkers.size() - 1) / walkers.size();
+            for (std::size_t from = wave; from < end; from += part) {
+                std::sort(paths.begin() + static_cast<std::ptrdiff_t>(from),
+                    paths.begin() + static_cast<std::ptrdiff_t>(std::min(end, from + part)), walkOrder);
             }
-        });
+            OnWalkers((end - wave + part - 1) / part, [&](Walker& walker, std::size_t job) {
+                for (std::size_t k = wave + job * part; k < std::min(end, wave + (job + 1) * part); ++k) {
+                    const std::size_t i = paths[k].second;
+                    if (i > firstFewest.load(std::memory_order_relaxed)) {
+                        continue;
+                    }
+                    const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
+                    candidates[i].shared = shared;
+                    int least = fewestTried.load(std::memory_order_relaxed);
+                    while (shared < least
+                        && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) { }
+                    std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+                    while (shared == fewest && i < seen
+                        && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+                }
+            });
+        }
         if (firstFewest < tries) {
             return candidates[firstFewest];
         }
@@ -307,7 +313,7 @@ public:
 
 private:
     static constexpr std::size_t TriesBeforeWalking = 64;
-    static constexpr std::size_t TriesPerJob = 8;
+    static constexpr std::size_t TriesPerWave = 8;
 
     // All run sets from row first on.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
@@ -655,40 +661,43 @@ private:
 
     // Greedily, the row that splits the syllables into the most classes
     // together with the rows before it: deciding the runs through such rows
-    // first leaves few syllables equal early.
+    // first leaves few syllables equal early. A syllable alone in its class
+    // stays one class whatever row comes next, so only those still equal to
+    // another are counted and split (the same order, at a fraction of the
+    // cost once most are alone).
     void ChooseOrder()
     {
+        std::vector<int> ids(syllables_);
+        std::iota(ids.begin(), ids.end(), 0);
         std::vector<int> classes(syllables_, 0);
+        std::vector<int> nextIds(syllables_);
+        std::vector<int> nextClasses(syllables_);
+        int equal = static_cast<int>(syllables_);
         unsigned chosen = 0;
         for (int& next : order_) {
             // The classes each row would make, a row to a thread; the first
             // of the most is taken.
             std::array<int, CellSide> counts {};
             OnWalkers(CellSide, [&](Walker& walker, std::size_t row) {
-                counts[row] = -1;
-                if ((chosen & 1U << row) == 0) {
-                    walker.table.Clear(syllables_);
-                    counts[row] = 0;
-                    for (std::size_t s = 0; s < syllables_; ++s) {
-                        counts[row]
-                            += walker.table.Find(GroupKey(classes[s], Mapped(s, static_cast<int>(row)))).count++ == 0
-                            ? 1
-                            : 0;
-                    }
+                if ((chosen & 1U << row) != 0) {
+                    counts[row] = -1;
+                    return;
                 }
+                const std::vector<Line>& values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))];
+                walker.table.Clear(static_cast<std::size_t>(equal));
+                int classesOfRow = 0;
+                for (std::size_t j = 0; j < static_cast<std::size_t>(equal); ++j) {
+                    KeyTable::Slot& slot
+                        = walker.table.Find(GroupKey(classes[j], values[static_cast<std::size_t>(ids[j])]));
+                    classesOfRow += slot.count++ == 0 ? 1 : 0;
+                }
+                counts[row] = classesOfRow;
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            KeyTable& table = walkers_[0].table;
-            table.Clear(syllables_);
-            int nextClass = 0;
-            for (std::size_t s = 0; s < syllables_; ++s) {
-                KeyTable::Slot& slot = table.Find(GroupKey(classes[s], Mapped(s, next)));
-                if (slot.id < 0) {
-                    slot.id = nextClass++;
-                }
-                classes[s] = slot.id;
-            }
+            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses);
+            ids.swap(nextIds);
+            classes.swap(nextClasses);
         }
     }
 
