@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <thread>
-#include <vector>
+#include <functional>
 
 namespace hangul {
 
@@ -15,24 +14,21 @@ namespace hangul {
 // has one), at least 1; always 1 in a build without threads.
 unsigned WorkerCount();
 
+// work(w) for every w below workers, w = 0 on the caller's thread and the
+// others on threads kept waiting between calls (started anew only when a
+// call from another thread holds them); returns when all are done.
+void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work);
+
 // job(worker, i) for every i below count, shared out over at most workers
 // threads (the caller's own is worker 0), each taking the next i when done.
 template <typename Job> void OnWorkers(unsigned workers, std::size_t count, const Job& job)
 {
     std::atomic<std::size_t> next {0};
-    const auto work = [&](unsigned worker) {
+    RunOnWorkers(static_cast<unsigned>(std::min<std::size_t>(workers, count)), [&](unsigned worker) {
         for (std::size_t i; (i = next++) < count;) {
             job(worker, i);
         }
-    };
-    std::vector<std::thread> running;
-    for (unsigned t = 1; t < std::min<std::size_t>(workers, count); ++t) {
-        running.emplace_back(work, t);
-    }
-    work(0);
-    for (std::thread& thread : running) {
-        thread.join();
-    }
+    });
 }
 
 } // namespace hangul
