@@ -17,11 +17,15 @@ namespace hangul {
 
 namespace {
 
-constexpr int Sweeps = 8;
-// In units of the mean syllable weight: moves that cost a few syllables
-// are taken often at first and almost never at the end (2 x 0.57^7, 0.04).
-constexpr double FirstTemperature = 2.0;
-constexpr double Cooling = 0.57;
+constexpr int Sweeps = 20;
+// In units of the mean syllable weight. A cell's pixel that the optimum
+// moves to another cell wrongs its dozens of users on the way, so the
+// search starts hot enough to take such moves (a start at 2 left Baekmuk
+// Gulim's ink error 0.5 % above the exact optimum of each position, which
+// an integer program solver finds) and ends where a move that costs one
+// syllable is rarely taken (10 x 0.814^19, 0.2).
+constexpr double FirstTemperature = 10.0;
+constexpr double Cooling = 0.814;
 constexpr unsigned MostThreads = 8;
 
 // splitmix64: small, fast and the same everywhere.
