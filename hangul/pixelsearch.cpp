@@ -2,7 +2,7 @@
 // Simulated annealing per pixel position. Flipping a cell's pixel changes
 // only the syllables that use the cell, so a move costs one pass over its
 // users; the temperature falls geometrically over the sweeps, and the best
-// state at the end of a sweep is kept and then settled greedily (a pixel
+// state it passes through is kept and then settled greedily (a pixel
 // that wrongs no one when taken out is taken out).
 #include "hangul/pixelsearch.hpp"
 
@@ -136,11 +136,11 @@ public:
                 if (delta <= 0 || random.Unit() < ExpOfNegative(static_cast<double>(delta) / temperature)) {
                     Flip(c);
                     cost += delta;
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        best = ink_;
+                    }
                 }
-            }
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = ink_;
             }
         }
         // From the best state: every move that lowers the count, and every
