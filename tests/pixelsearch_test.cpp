@@ -78,17 +78,33 @@ Font NoisyFont(std::uint32_t seed, unsigned noise)
     return font;
 }
 
-// The weighted count of wrong syllables at bit when the cells in chosen (a
-// bit per cell) have ink there.
-long long Cost(const Font& font, int bit, std::uint32_t chosen)
+// Each syllable at one position: its cells as bits, its weight, its ink.
+struct AtPosition {
+    std::uint32_t cells;
+    long long weight;
+    bool ink;
+};
+
+std::vector<AtPosition> At(const Font& font, int bit)
+{
+    std::vector<AtPosition> syllables;
+    for (const SourceSyllable& syllable : font.syllables) {
+        std::uint32_t cells = 0;
+        for (int cell : syllable.cells) {
+            cells |= cell >= 0 ? 1U << cell : 0;
+        }
+        syllables.push_back({cells, syllable.weight, Has(syllable.target, bit)});
+    }
+    return syllables;
+}
+
+// The weighted count of wrong syllables when the cells in chosen (a bit per
+// cell) have ink there.
+long long Cost(const std::vector<AtPosition>& syllables, std::uint32_t chosen)
 {
     long long cost = 0;
-    for (const SourceSyllable& syllable : font.syllables) {
-        bool ink = false;
-        for (int cell : syllable.cells) {
-            ink = ink || (cell >= 0 && (chosen >> cell & 1U) != 0);
-        }
-        cost += ink != Has(syllable.target, bit) ? syllable.weight : 0;
+    for (const AtPosition& syllable : syllables) {
+        cost += ((syllable.cells & chosen) != 0) != syllable.ink ? syllable.weight : 0;
     }
     return cost;
 }
@@ -116,12 +132,13 @@ TEST(PixelSearch, EndsWithinAFractionOfTheExactOptimum)
                 allowed |= Has(font.forbidden[static_cast<std::size_t>(cell)], bit) ? 0 : 1U << cell;
             }
             ASSERT_EQ(chosen & ~allowed, 0U) << "a forbidden pixel at " << bit;
-            const long long start = Cost(font, bit, 0); // the cells it was given: blank
+            const std::vector<AtPosition> syllables = At(font, bit);
+            const long long start = Cost(syllables, 0); // the cells it was given: blank
             long long best = start;
             for (std::uint32_t subset = allowed; subset != 0; subset = (subset - 1) & allowed) {
-                best = std::min(best, Cost(font, bit, subset));
+                best = std::min(best, Cost(syllables, subset));
             }
-            const long long cost = Cost(font, bit, chosen);
+            const long long cost = Cost(syllables, chosen);
             EXPECT_LE(cost, start) << "worse than its start at " << bit;
             found += cost;
             optimum += best;
