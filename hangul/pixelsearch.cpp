@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
+#include "hangul/weights.hpp"
 #include "hangul/workers.hpp"
 
 namespace hangul {
@@ -77,13 +79,9 @@ public:
         : syllables_(syllables)
         , users_(users)
         , ink_(CellCount)
-        , count_(syllables.size())
         , target_(syllables.size())
-        , weight_(syllables.size())
+        , state_(syllables.size())
     {
-        for (std::size_t s = 0; s < syllables.size(); ++s) {
-            weight_[s] = syllables[s].weight;
-        }
     }
 
     // Searches the cells' pixel bit; returns the cells that have it.
@@ -92,6 +90,8 @@ public:
     {
         for (std::size_t s = 0; s < syllables_.size(); ++s) {
             target_[s] = Has(syllables_[s].target, bit) ? 1 : 0;
+            const auto weight = static_cast<std::int32_t>(syllables_[s].weight);
+            state_[s].inkGain = target_[s] != 0 ? -weight : weight;
         }
         std::vector<int> free;
         for (int c = 0; c < CellCount; ++c) {
@@ -112,12 +112,12 @@ public:
             for (int cell : syllables_[s].cells) {
                 count += cell >= 0 ? ink_[cell] : 0;
             }
-            count_[s] = static_cast<unsigned char>(count);
+            state_[s].count = static_cast<std::uint8_t>(count);
         }
         // A position every syllable has right needs no search.
         bool right = true;
         for (std::size_t s = 0; s < syllables_.size() && right; ++s) {
-            right = (count_[s] > 0) == (target_[s] != 0);
+            right = (state_[s].count > 0) == (target_[s] != 0);
         }
         if (right) {
             return ink_;
@@ -169,13 +169,14 @@ private:
     long long Delta(int c) const
     {
         long long delta = 0;
-        const bool adding = ink_[c] == 0;
-        for (int user : users_[c]) {
-            const long long weight = weight_[user];
-            if (adding && count_[user] == 0) {
-                delta += target_[user] != 0 ? -weight : weight;
-            } else if (!adding && count_[user] == 1) {
-                delta += target_[user] != 0 ? weight : -weight;
+        const Syllable* const state = state_.data();
+        if (ink_[c] == 0) {
+            for (int user : users_[c]) {
+                delta += state[user].count == 0 ? state[user].inkGain : 0;
+            }
+        } else {
+            for (int user : users_[c]) {
+                delta -= state[user].count == 1 ? state[user].inkGain : 0;
             }
         }
         return delta;
@@ -185,17 +186,27 @@ private:
     {
         const bool adding = ink_[c] == 0;
         ink_[c] = adding ? 1 : 0;
+        Syllable* const state = state_.data();
         for (int user : users_[c]) {
-            count_[user] = static_cast<unsigned char>(count_[user] + (adding ? 1 : -1));
+            state[user].count = static_cast<std::uint8_t>(state[user].count + (adding ? 1 : -1));
         }
     }
 
     const std::vector<SourceSyllable>& syllables_;
     const std::vector<std::vector<int>>& users_;
+    // Per syllable, together for the moves' passes over a cell's users.
+    struct Syllable {
+        // The change of the weighted count when it gains ink here: its
+        // weight, negative where it has ink.
+        std::int32_t inkGain;
+        std::uint8_t count; // how many of its cells have ink here
+    };
+
+    static_assert(MaxWeight <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
+
     std::vector<char> ink_; // per cell, at this position
-    std::vector<unsigned char> count_; // per syllable, how many of its cells have ink here
     std::vector<char> target_; // per syllable, its ink here
-    std::vector<std::uint32_t> weight_; // per syllable
+    std::vector<Syllable> state_;
 };
 
 } // namespace
