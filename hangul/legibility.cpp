@@ -254,7 +254,8 @@ Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
         if (apart <= CloseShapes) {
             const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
                 && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
-            legibility.closePairs.push_back({pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
+            legibility.closePairs.push_back(
+                {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
         }
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
