@@ -13,26 +13,16 @@
 #include "support.hpp"
 #include "support_reduce.hpp"
 
-using testsupport::Bold;
-using testsupport::Bytes;
-using testsupport::Glyrelay;
-using testsupport::Hanfont;
-using testsupport::RunProgram;
-using testsupport::Sample;
-using testsupport::ScratchDir;
-using testsupport::SharedGlyphs;
-using testsupport::WriteFile;
-
 namespace {
 
 TEST(AutoCells, ShareNoMoreThanMergeAndKeepCountersApart)
 {
-    ScratchDir dir;
+    testsupport::ScratchDir dir;
     const std::string sample = dir.Path("sample.fnt");
     const std::string bold = dir.Path("bold.fnt");
-    ASSERT_EQ(RunProgram(Glyrelay, {Sample, sample}).status, 0);
-    const auto bytes = hangul::EncodeCells(Bold(hangul::LoadFont(sample, std::nullopt)));
-    WriteFile(bold, Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(testsupport::RunProgram(testsupport::Glyrelay, {testsupport::Sample, sample}).status, 0);
+    const auto bytes = hangul::EncodeCells(testsupport::Bold(hangul::LoadFont(sample, std::nullopt)));
+    testsupport::WriteFile(bold, testsupport::Bytes(bytes.begin(), bytes.end()));
 
     // The jamo with counters, by index in the initial and in the final sets.
     const std::vector<int> initials = {7, 8, 12, 19};
@@ -47,15 +37,18 @@ TEST(AutoCells, ShareNoMoreThanMergeAndKeepCountersApart)
         const std::string label = font + " " + hangul::SizeName(size);
         const std::string merged = dir.Path("merge.fnt");
         const std::string automatic = dir.Path("auto.fnt");
-        ASSERT_EQ(
-            RunProgram(Hanfont, {"reduce", font, hangul::SizeName(size), "--method", "merge", "-o", merged}).status, 0)
+        ASSERT_EQ(testsupport::RunProgram(
+                      testsupport::Hanfont, {"reduce", font, hangul::SizeName(size), "--method", "merge", "-o", merged})
+                      .status,
+            0)
             << label;
-        const auto run = RunProgram(Hanfont, {"reduce", font, hangul::SizeName(size), "-o", automatic, "--report"});
+        const auto run = testsupport::RunProgram(
+            testsupport::Hanfont, {"reduce", font, hangul::SizeName(size), "-o", automatic, "--report"});
         ASSERT_EQ(run.status, 0) << label << ": " << run.err;
         decimatedSome = decimatedSome || run.out.find("\ndecimated cells: ") != std::string::npos;
         const hangul::Font merge = hangul::LoadFont(merged, size);
         const hangul::Font reduced = hangul::LoadFont(automatic, size);
-        EXPECT_LE(SharedGlyphs(reduced), SharedGlyphs(merge)) << label;
+        EXPECT_LE(testsupport::SharedGlyphs(reduced), testsupport::SharedGlyphs(merge)) << label;
 
         const auto check = [&](const hangul::SetGroup& group, const std::vector<int>& jamo) {
             for (int set = 0; set < group.sets; ++set) {
