@@ -252,12 +252,16 @@ Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
         const int apart = Distance(
             shapes[static_cast<std::size_t>(pair.firstCell)], shapes[static_cast<std::size_t>(pair.secondCell)]);
         if (apart <= CloseShapes) {
-            legibility.closePairs.push_back({pair.set, pair.first, pair.second, apart});
+            const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
+                && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
+            legibility.closePairs.push_back(
+                {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
         }
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
         [](const CellPair& a, const CellPair& b) { return a.apart < b.apart; });
-    const StrokeCounter strokes(plan);
+    const StrokeCounter byRuns(plan);
+    const StrokeCounter byDecimation(DecimationPlan(reduced.size));
     Figures figures;
     for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
         const Rows& cell = reduced.cells[c];
@@ -265,7 +269,7 @@ Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
         const Crossings now = MostCrossings(cell);
         legibility.fusedStrokes
             += std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
-        strokes.Count(font_.cells[c], transposed_[c], cell, figures);
+        (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
     }
     legibility.lostStrokes = figures.lostStrokes;
     return legibility;

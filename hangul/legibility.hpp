@@ -44,6 +44,9 @@ struct CellPair {
     int first;
     int second;
     int apart; // ShapeDistance of the reduced cells
+    bool counters; // both cells have counters at full size (ㅇ/ㅁ)
+    int firstCell; // the font's cells of the two
+    int secondCell;
 };
 
 // "initial set 1: ㅇ/ㅁ differ in 1 pixel"

@@ -36,6 +36,15 @@ Font Apply(const Font& font, const Plan& plan)
     for (std::size_t c = 0; c < font.cells.size(); ++c) {
         out.cells[c] = ReduceGlyph(font.cells[c], plan, columns);
     }
+    if (plan.decimatedCells.any()) {
+        const Plan decimation = DecimationPlan(out.size);
+        const LineMap decimatedColumns(decimation.method, decimation.columns);
+        for (std::size_t c = 0; c < font.cells.size(); ++c) {
+            if (plan.decimatedCells[c]) {
+                out.cells[c] = ReduceGlyph(font.cells[c], decimation, decimatedColumns);
+            }
+        }
+    }
     return out;
 }
 
