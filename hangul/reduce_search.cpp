@@ -312,7 +312,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t TriesBeforeWalking = 64;
+    static constexpr std::size_t TriesBeforeWalking = 16;
     static constexpr std::size_t TriesPerWave = 8;
 
     // All run sets from row first on.
