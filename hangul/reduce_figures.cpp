@@ -26,21 +26,19 @@ std::array<int, CellSide> Images(const Runs& runs)
 }
 
 // Counts the lost strokes and fused gaps of one source line against its
-// output line, as Figures defines them.
+// output line, as Figures defines them, a run of ink at a time.
 void CountLine(Line source, Line output, const std::array<int, CellSide>& images, Figures& figures)
 {
+    constexpr int WordBits = 32;
     int lastInk = -1;
-    for (int i = 0; i < CellSide;) {
-        if ((source & Bit(i)) == 0) {
-            ++i;
-            continue;
-        }
-        const int first = i;
-        while (i < CellSide && (source & Bit(i)) != 0) {
-            ++i;
-        }
+    for (unsigned rest = source; rest != 0;) {
+        // Index 0 is bit 15: the first ink left is the highest bit left.
+        const int first = __builtin_clz(rest) - (WordBits - CellSide);
+        const unsigned fromFirst = rest << (first + WordBits - CellSide);
+        const int last = first + __builtin_clz(~fromFirst) - 1;
+        rest &= ~static_cast<unsigned>(SpanMask(first, last));
         const int from = images[static_cast<std::size_t>(first)];
-        if ((output & SpanMask(from, images[static_cast<std::size_t>(i - 1)])) == 0) {
+        if ((output & SpanMask(from, images[static_cast<std::size_t>(last)])) == 0) {
             ++figures.lostStrokes;
         }
         if (lastInk >= 0) {
@@ -49,7 +47,7 @@ void CountLine(Line source, Line output, const std::array<int, CellSide>& images
                 ++figures.fusedGaps;
             }
         }
-        lastInk = i - 1;
+        lastInk = last;
     }
 }
 

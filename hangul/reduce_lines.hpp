@@ -73,14 +73,19 @@ inline Rows ReduceGlyph(const Rows& glyph, const Plan& plan, const LineMap& colu
     return out;
 }
 
+// Swaps ever smaller blocks across the diagonal (halves, quarters, ...):
+// four rounds of word operations instead of a loop over the 256 pixels.
 inline Rows Transpose(const Rows& glyph)
 {
-    Rows transposed {};
-    for (int r = 0; r < CellSide; ++r) {
-        for (int c = 0; c < CellSide; ++c) {
-            if ((glyph[static_cast<std::size_t>(r)] & Bit(c)) != 0) {
-                transposed[static_cast<std::size_t>(c)] |= Bit(r);
-            }
+    Rows transposed = glyph;
+    unsigned mask = 0x00FFU;
+    for (int block = CellSide / 2; block != 0; block >>= 1, mask ^= mask << block) {
+        for (int k = 0; k < CellSide; k = (k + block + 1) & ~block) {
+            auto& upper = transposed[static_cast<std::size_t>(k)];
+            auto& lower = transposed[static_cast<std::size_t>(k + block)];
+            const unsigned swapped = (upper ^ (static_cast<unsigned>(lower) >> block)) & mask;
+            upper = static_cast<Line>(upper ^ swapped);
+            lower = static_cast<Line>(lower ^ (swapped << block));
         }
     }
     return transposed;
