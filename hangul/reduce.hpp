@@ -69,6 +69,8 @@ public:
     explicit Syllables(const Font& font);
 
     Figures Measure(const Plan& plan) const;
+    // The shared glyphs of the font itself, as every full-size plan has.
+    int SharedAtFullSize() const;
     // Of the font's cells reduced by plan: the shared glyphs, and how they read.
     int Shared(const Font& reduced) const;
     Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }

@@ -151,6 +151,8 @@ Figures Syllables::Measure(const Plan& plan) const
     return figures;
 }
 
+int Syllables::SharedAtFullSize() const { return CountShared(glyphs_); }
+
 int Syllables::Shared(const Font& reduced) const
 {
     std::vector<Rows> composed;
