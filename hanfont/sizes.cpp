@@ -3,9 +3,11 @@
 // by auto, as a table and as a PNG of a text at every size all three ways.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hanfont/commands.hpp"
@@ -13,6 +15,7 @@
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
 #include "hangul/utf8.hpp"
+#include "hangul/workers.hpp"
 
 namespace hanfont {
 
@@ -254,9 +257,22 @@ void RunSizes(const Request& request)
         CheckPngSize(*drawing, request.output);
     }
     const hangul::Syllables syllables(font);
-    std::vector<SizeResult> results;
-    for (const CellSize& size : sizes) {
-        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Auto)});
+    // The sizes share out over the threads, each result in its own slot: the
+    // searches are serial in part, and a size is the same whoever makes it.
+    std::vector<SizeResult> results(sizes.size());
+    std::atomic<std::size_t> next {0};
+    const auto work = [&]() {
+        for (std::size_t i; (i = next++) < sizes.size();) {
+            results[i] = {sizes[i], hangul::Reduce(syllables, sizes[i], hangul::Method::Auto)};
+        }
+    };
+    std::vector<std::thread> running;
+    for (std::size_t t = 1; t < std::min<std::size_t>(hangul::WorkerCount(), sizes.size()); ++t) {
+        running.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : running) {
+        thread.join();
     }
     if (drawing) {
         std::vector<std::array<hangul::Typeface, Methods>> fonts;

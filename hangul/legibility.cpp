@@ -235,6 +235,15 @@ CellShapes::CellShapes(const Font& font)
         transposed_.push_back(Transpose(cell));
         holes_.push_back(Holes(cell, font.size));
         crossings_.push_back(MostCrossings(cell));
+        Line rows = 0;
+        Line columns = 0;
+        for (int r = 0; r < CellSide; ++r) {
+            const Line row = cell[static_cast<std::size_t>(r)];
+            rows = static_cast<Line>(rows | (row != 0 ? Bit(r) : 0));
+            columns = static_cast<Line>(columns | row);
+        }
+        inkRows_.push_back(rows);
+        inkColumns_.push_back(columns);
     }
 }
 
@@ -242,32 +251,109 @@ Legibility CellShapes::Measure(const Plan& plan) const { return Measure(Apply(fo
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
 {
+    return Tally(reduced, plan, nullptr, nullptr);
+}
+
+Legibility CellShapes::Measure(const Font& reduced, const Plan& plan, const Baseline& base) const
+{
+    return Tally(reduced, plan, &base, nullptr);
+}
+
+CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan) const
+{
+    Baseline base;
+    base.reduced_ = Apply(font_, plan);
+    Tally(base.reduced_, plan, nullptr, &base);
+    return base;
+}
+
+namespace {
+
+// The source indices whose output index differs between two plans.
+Line Moved(const std::array<int, CellSide>& a, const std::array<int, CellSide>& b)
+{
+    Line moved = 0;
+    for (int i = 0; i < CellSide; ++i) {
+        if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) {
+            moved = static_cast<Line>(moved | Bit(i));
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
+// A cell's figures depend on its reduced pixels and, for its strokes, on
+// the output index of each of its ink rows and columns: where those are as
+// in base, so are its figures.
+Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const
+{
+    const StrokeCounter strokes(plan);
+    std::vector<char> changed(reduced.cells.size(), 1);
+    if (base != nullptr && reduced.size.width == base->reduced_.size.width
+        && reduced.size.height == base->reduced_.size.height) {
+        const Line movedRows = Moved(strokes.RowImages(), base->rowImages_);
+        const Line movedColumns = Moved(strokes.ColumnImages(), base->columnImages_);
+        for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || (inkRows_[c] & movedRows) != 0
+                || (inkColumns_[c] & movedColumns) != 0;
+        }
+    }
+    if (kept != nullptr) {
+        kept->rowImages_ = strokes.RowImages();
+        kept->columnImages_ = strokes.ColumnImages();
+        kept->apart_.resize(pairs_.size());
+        kept->closed_.resize(reduced.cells.size());
+        kept->fused_.resize(reduced.cells.size());
+        kept->lost_.resize(reduced.cells.size());
+    }
     Legibility legibility;
     std::vector<Shape> shapes;
     shapes.reserve(reduced.cells.size());
     for (const Rows& cell : reduced.cells) {
         shapes.push_back(Crop(cell));
     }
-    for (const Pair& pair : pairs_) {
-        const int apart = Distance(
-            shapes[static_cast<std::size_t>(pair.firstCell)], shapes[static_cast<std::size_t>(pair.secondCell)]);
+    for (std::size_t p = 0; p < pairs_.size(); ++p) {
+        const Pair& pair = pairs_[p];
+        const auto first = static_cast<std::size_t>(pair.firstCell);
+        const auto second = static_cast<std::size_t>(pair.secondCell);
+        const int apart
+            = changed[first] || changed[second] ? Distance(shapes[first], shapes[second]) : base->apart_[p];
         if (apart <= CloseShapes) {
             legibility.closePairs.push_back({pair.set, pair.first, pair.second, apart});
+        }
+        if (kept != nullptr) {
+            kept->apart_[p] = apart;
         }
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
         [](const CellPair& a, const CellPair& b) { return a.apart < b.apart; });
-    const StrokeCounter strokes(plan);
-    Figures figures;
     for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
-        const Rows& cell = reduced.cells[c];
-        legibility.closedCounters += std::max(0, holes_[c] - Holes(cell, reduced.size));
-        const Crossings now = MostCrossings(cell);
-        legibility.fusedStrokes
-            += std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
-        strokes.Count(font_.cells[c], transposed_[c], cell, figures);
+        int closed = 0;
+        int fused = 0;
+        long lost = 0;
+        if (changed[c]) {
+            const Rows& cell = reduced.cells[c];
+            closed = std::max(0, holes_[c] - Holes(cell, reduced.size));
+            const Crossings now = MostCrossings(cell);
+            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
+            Figures figures;
+            strokes.Count(font_.cells[c], transposed_[c], cell, figures);
+            lost = figures.lostStrokes;
+        } else {
+            closed = base->closed_[c];
+            fused = base->fused_[c];
+            lost = base->lost_[c];
+        }
+        legibility.closedCounters += closed;
+        legibility.fusedStrokes += fused;
+        legibility.lostStrokes += lost;
+        if (kept != nullptr) {
+            kept->closed_[c] = closed;
+            kept->fused_[c] = fused;
+            kept->lost_[c] = lost;
+        }
     }
-    legibility.lostStrokes = figures.lostStrokes;
     return legibility;
 }
 

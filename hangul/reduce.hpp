@@ -75,6 +75,11 @@ public:
     int Shared(const Font& reduced) const;
     Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }
     Legibility Legible(const Font& reduced, const Plan& plan) const { return shapes_.Measure(reduced, plan); }
+    Legibility Legible(const Font& reduced, const Plan& plan, const CellShapes::Baseline& base) const
+    {
+        return shapes_.Measure(reduced, plan, base);
+    }
+    CellShapes::Baseline LegibleCells(const Plan& plan) const { return shapes_.MeasureCells(plan); }
     const Font& Source() const { return shapes_.Source(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search

@@ -95,9 +95,10 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
     }
     // The shared glyphs, the costly part, only for a candidate that may
     // still beat the best: they add to the cost.
-    const auto cost = [&](const Plan& candidate) {
+    const auto cost = [&](const Plan& candidate, const CellShapes::Baseline* near) {
         const Font reduced = Apply(syllables.Source(), candidate);
-        const Legibility legibility = syllables.Legible(reduced, candidate);
+        const Legibility legibility
+            = near ? syllables.Legible(reduced, candidate, *near) : syllables.Legible(reduced, candidate);
         const bool newlyClose = std::any_of(legibility.closePairs.begin(), legibility.closePairs.end(),
             [&close](const CellPair& pair) { return close.count(Key(pair)) == 0; });
         if (newlyClose || AutoCost(legibility, 0) >= best.cost) {
@@ -106,14 +107,17 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
         const int shared = syllables.Shared(reduced);
         return shared > mostShared ? LONG_MAX : AutoCost(legibility, shared);
     };
-    best.cost = cost(plan);
+    best.cost = cost(plan, nullptr);
     for (;;) {
         const std::vector<Plan> neighbours = Neighbours(best.plan);
+        // Each neighbour differs from the best in one run or border: its
+        // cells are measured against the best's, cell by cell.
+        const CellShapes::Baseline near = syllables.LegibleCells(best.plan);
         std::vector<long> costs(neighbours.size(), LONG_MAX);
         std::atomic<std::size_t> next {0};
         const auto work = [&]() {
             for (std::size_t n; (n = next++) < neighbours.size();) {
-                costs[n] = cost(neighbours[n]);
+                costs[n] = cost(neighbours[n], &near);
             }
         };
         std::vector<std::thread> running;

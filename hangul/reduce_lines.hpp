@@ -115,6 +115,9 @@ class StrokeCounter {
 public:
     explicit StrokeCounter(const Plan& plan);
     void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const;
+    // The output index of each source row, and column.
+    const std::array<int, CellSide>& RowImages() const { return rowImages_; }
+    const std::array<int, CellSide>& ColumnImages() const { return columnImages_; }
 
 private:
     std::array<int, CellSide> rowImages_;
