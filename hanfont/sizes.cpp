@@ -3,11 +3,9 @@
 // by auto, as a table and as a PNG of a text at every size all three ways.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hanfont/commands.hpp"
@@ -260,20 +258,9 @@ void RunSizes(const Request& request)
     // The sizes share out over the threads, each result in its own slot: the
     // searches are serial in part, and a size is the same whoever makes it.
     std::vector<SizeResult> results(sizes.size());
-    std::atomic<std::size_t> next {0};
-    const auto work = [&]() {
-        for (std::size_t i; (i = next++) < sizes.size();) {
-            results[i] = {sizes[i], hangul::Reduce(syllables, sizes[i], hangul::Method::Auto)};
-        }
-    };
-    std::vector<std::thread> running;
-    for (std::size_t t = 1; t < std::min<std::size_t>(hangul::WorkerCount(), sizes.size()); ++t) {
-        running.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : running) {
-        thread.join();
-    }
+    hangul::OnWorkers(sizes.size(), [&](std::size_t i) {
+        results[i] = {sizes[i], hangul::Reduce(syllables, sizes[i], hangul::Method::Auto)};
+    });
     if (drawing) {
         std::vector<std::array<hangul::Typeface, Methods>> fonts;
         for (const SizeResult& result : results) {

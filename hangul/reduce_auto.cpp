@@ -2,11 +2,9 @@
 // The auto reduction: runs ORed or kept one index each, chosen by what a
 // reader sees.
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <functional>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "hangul/reduce.hpp"
@@ -114,21 +112,7 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
         // cells are measured against the best's, cell by cell.
         const CellShapes::Baseline near = syllables.LegibleCells(best.plan);
         std::vector<long> costs(neighbours.size(), LONG_MAX);
-        std::atomic<std::size_t> next {0};
-        const auto work = [&]() {
-            for (std::size_t n; (n = next++) < neighbours.size();) {
-                costs[n] = cost(neighbours[n], &near);
-            }
-        };
-        std::vector<std::thread> running;
-        const unsigned threads = std::min<std::size_t>(WorkerCount(), std::max<std::size_t>(1, neighbours.size()));
-        for (unsigned t = 1; t < threads; ++t) {
-            running.emplace_back(work);
-        }
-        work();
-        for (std::thread& thread : running) {
-            thread.join();
-        }
+        OnWorkers(neighbours.size(), [&](std::size_t n) { costs[n] = cost(neighbours[n], &near); });
         const auto cheapest = std::min_element(costs.begin(), costs.end());
         if (cheapest == costs.end() || *cheapest >= best.cost) {
             return best;

@@ -6,6 +6,7 @@
 
 #include "hangul/reduce.hpp"
 #include "hangul/reduce_lines.hpp"
+#include "hangul/workers.hpp"
 
 namespace hangul {
 
@@ -139,13 +140,20 @@ Figures Syllables::Measure(const Plan& plan) const
 {
     const LineMap columns(plan.method, plan.columns);
     const StrokeCounter strokes(plan);
+    // In slices over the threads, each slice counting its own strokes.
+    constexpr std::size_t Slices = 16;
+    std::array<Figures, Slices> counted {};
+    std::vector<Rows> reduced(glyphs_.size());
+    OnWorkers(Slices, [&](std::size_t slice) {
+        for (std::size_t s = glyphs_.size() * slice / Slices; s < glyphs_.size() * (slice + 1) / Slices; ++s) {
+            reduced[s] = ReduceGlyph(glyphs_[s], plan, columns);
+            strokes.Count(glyphs_[s], transposed_[s], reduced[s], counted[slice]);
+        }
+    });
     Figures figures;
-    std::vector<Rows> reduced;
-    reduced.reserve(glyphs_.size());
-    for (std::size_t s = 0; s < glyphs_.size(); ++s) {
-        const Rows out = ReduceGlyph(glyphs_[s], plan, columns);
-        strokes.Count(glyphs_[s], transposed_[s], out, figures);
-        reduced.push_back(out);
+    for (const Figures& slice : counted) {
+        figures.fusedGaps += slice.fusedGaps;
+        figures.lostStrokes += slice.lostStrokes;
     }
     figures.sharedGlyphs = CountShared(reduced);
     return figures;
