@@ -61,12 +61,10 @@ inline Rows ReduceGlyph(const Rows& glyph, const Plan& plan, const LineMap& colu
 {
     Rows out {};
     for (std::size_t y = 0; y < plan.rows.size(); ++y) {
-        const Line sources = SourcesOf(plan.method, plan.rows[y]);
         Line merged = 0;
-        for (int r = 0; r < CellSide; ++r) {
-            if ((sources & Bit(r)) != 0) {
-                merged = static_cast<Line>(merged | glyph[static_cast<std::size_t>(r)]);
-            }
+        // Only the source rows taken, lowest bit (the last row) first.
+        for (unsigned rest = SourcesOf(plan.method, plan.rows[y]); rest != 0; rest &= rest - 1) {
+            merged = static_cast<Line>(merged | glyph[static_cast<std::size_t>(CellSide - 1 - __builtin_ctz(rest))]);
         }
         out[y] = columns(merged);
     }
