@@ -79,13 +79,15 @@ Line OrColumnPair(Line line, int pair)
     return static_cast<Line>((line & SpanMask(0, pair)) | ((line << 1) & SpanMask(pair, CellSide - 1)));
 }
 
-int Distance(const Shape& x, const Shape& y)
+// The distance, or enough when it is at least that: a caller that only
+// asks whether shapes are close stops counting once they are not.
+int Distance(const Shape& x, const Shape& y, int enough = FarShapes)
 {
     if (x.height == 0 || y.height == 0) {
-        return x.height == y.height ? 0 : FarShapes;
+        return x.height == y.height ? 0 : enough;
     }
     if (std::abs(x.height - y.height) > ShapeSlack || std::abs(x.width - y.width) > ShapeSlack) {
-        return FarShapes;
+        return enough;
     }
     // With a slack of one, the longer shape ORs one pair of adjacent rows
     // (or columns) together, any pair.
@@ -95,7 +97,7 @@ int Distance(const Shape& x, const Shape& y)
     const bool xWider = x.width > y.width;
     const bool yWider = y.width > x.width;
     const int height = std::min(x.height, y.height);
-    int best = FarShapes;
+    int best = enough;
     for (int rowPair = xTaller || yTaller ? 0 : -1; rowPair < std::max(x.height, y.height) - 1; ++rowPair) {
         const Shape rx = OrRowPair(x, xTaller ? rowPair : -1);
         const Shape ry = OrRowPair(y, yTaller ? rowPair : -1);
@@ -224,7 +226,7 @@ CellShapes::CellShapes(const Font& font)
                     const Rows& a = font.cells[static_cast<std::size_t>(base + i)];
                     const Rows& b = font.cells[static_cast<std::size_t>(base + j)];
                     const bool blank = Crop(a).height == 0 || Crop(b).height == 0;
-                    if (!blank && ShapeDistance(a, b) >= ClearlyApart) {
+                    if (!blank && Distance(Crop(a), Crop(b), ClearlyApart) >= ClearlyApart) {
                         pairs_.push_back({set, i, j, base + i, base + j});
                     }
                 }
@@ -317,8 +319,8 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         const Pair& pair = pairs_[p];
         const auto first = static_cast<std::size_t>(pair.firstCell);
         const auto second = static_cast<std::size_t>(pair.secondCell);
-        const int apart
-            = changed[first] || changed[second] ? Distance(shapes[first], shapes[second]) : base->apart_[p];
+        const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
+                                                            : base->apart_[p];
         if (apart <= CloseShapes) {
             legibility.closePairs.push_back({pair.set, pair.first, pair.second, apart});
         }

@@ -106,7 +106,7 @@ class CellShapes::Baseline {
     Font reduced_;
     std::array<int, CellSide> rowImages_ {}; // the output index of each source row and column
     std::array<int, CellSide> columnImages_ {};
-    std::vector<int> apart_; // by pair
+    std::vector<int> apart_; // by pair, counted up to CloseShapes + 1
     std::vector<int> closed_; // by cell: closed counters, fused and lost strokes
     std::vector<int> fused_;
     std::vector<long> lost_;

@@ -99,13 +99,12 @@ TEST(ReduceShortcuts, ACandidateMeasuredAgainstItsBaseIsMeasuredInFull)
                 ASSERT_GT(candidates.size(), 20U);
                 for (const hangul::Plan& candidate : candidates) {
                     const hangul::Font reduced = hangul::Apply(font, candidate);
-                    ExpectSameLegibility(shapes.Measure(reduced, candidate, base),
-                        shapes.Measure(reduced, candidate),
+                    ExpectSameLegibility(shapes.Measure(reduced, candidate, base), shapes.Measure(reduced, candidate),
                         "rows" + RunsText(candidate.rows) + " columns" + RunsText(candidate.columns));
                 }
                 // And the base against itself.
-                ExpectSameLegibility(shapes.Measure(hangul::Apply(font, start), start, base), shapes.Measure(start),
-                    "the base");
+                ExpectSameLegibility(
+                    shapes.Measure(hangul::Apply(font, start), start, base), shapes.Measure(start), "the base");
             }
         }
     }
