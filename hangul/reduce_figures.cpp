@@ -28,7 +28,7 @@ std::array<int, CellSide> Images(const Runs& runs)
 
 // Counts the lost strokes and fused gaps of one source line against its
 // output line, as Figures defines them, a run of ink at a time.
-void CountLine(Line source, Line output, const std::array<int, CellSide>& images, Figures& figures)
+inline void CountLine(Line source, Line output, const std::array<int, CellSide>& images, long& lost, long& fused)
 {
     constexpr int WordBits = 32;
     int lastInk = -1;
@@ -40,12 +40,12 @@ void CountLine(Line source, Line output, const std::array<int, CellSide>& images
         rest &= ~static_cast<unsigned>(SpanMask(first, last));
         const int from = images[static_cast<std::size_t>(first)];
         if ((output & SpanMask(from, images[static_cast<std::size_t>(last)])) == 0) {
-            ++figures.lostStrokes;
+            ++lost;
         }
         if (lastInk >= 0) {
             const int left = images[static_cast<std::size_t>(lastInk)];
             if (from - left < 2 || (~output & SpanMask(left + 1, from - 1)) == 0) {
-                ++figures.fusedGaps;
+                ++fused;
             }
         }
         lastInk = last;
@@ -119,10 +119,14 @@ StrokeCounter::StrokeCounter(const Plan& plan)
 void StrokeCounter::Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const
 {
     const Rows outColumns = Transpose(out);
+    long lost = 0;
+    long fused = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
-        CountLine(glyph[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, figures);
-        CountLine(transposed[i], outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, figures);
+        CountLine(glyph[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, lost, fused);
+        CountLine(transposed[i], outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, lost, fused);
     }
+    figures.lostStrokes += lost;
+    figures.fusedGaps += fused;
 }
 
 Syllables::Syllables(const Font& font)
