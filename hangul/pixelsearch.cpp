@@ -2,26 +2,32 @@
 // Simulated annealing per pixel position. Flipping a cell's pixel changes
 // only the syllables that use the cell, so a move costs one pass over its
 // users; the temperature falls geometrically over the sweeps, and the best
-// state at the end of a sweep is kept and then settled greedily (a pixel
+// state it passes through is kept and then settled greedily (a pixel
 // that wrongs no one when taken out is taken out).
 #include "hangul/pixelsearch.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
+#include "hangul/weights.hpp"
 #include "hangul/workers.hpp"
 
 namespace hangul {
 
 namespace {
 
-constexpr int Sweeps = 8;
-// In units of the mean syllable weight: moves that cost a few syllables
-// are taken often at first and almost never at the end (2 x 0.57^7, 0.04).
-constexpr double FirstTemperature = 2.0;
-constexpr double Cooling = 0.57;
+constexpr int Sweeps = 20;
+// In units of the mean syllable weight. A cell's pixel that the optimum
+// moves to another cell wrongs its dozens of users on the way, so the
+// search starts hot enough to take such moves (a start at 2 left Baekmuk
+// Gulim's ink error 0.5 % above the exact optimum of each position, which
+// an integer program solver finds) and ends where a move that costs one
+// syllable is rarely taken (10 x 0.814^19, 0.2).
+constexpr double FirstTemperature = 10.0;
+constexpr double Cooling = 0.814;
 constexpr unsigned MostThreads = 8;
 
 // splitmix64: small, fast and the same everywhere.
@@ -73,13 +79,9 @@ public:
         : syllables_(syllables)
         , users_(users)
         , ink_(CellCount)
-        , count_(syllables.size())
         , target_(syllables.size())
-        , weight_(syllables.size())
+        , state_(syllables.size())
     {
-        for (std::size_t s = 0; s < syllables.size(); ++s) {
-            weight_[s] = syllables[s].weight;
-        }
     }
 
     // Searches the cells' pixel bit; returns the cells that have it.
@@ -88,6 +90,8 @@ public:
     {
         for (std::size_t s = 0; s < syllables_.size(); ++s) {
             target_[s] = Has(syllables_[s].target, bit) ? 1 : 0;
+            const auto weight = static_cast<std::int32_t>(syllables_[s].weight);
+            state_[s].inkGain = target_[s] != 0 ? -weight : weight;
         }
         std::vector<int> free;
         for (int c = 0; c < CellCount; ++c) {
@@ -108,12 +112,12 @@ public:
             for (int cell : syllables_[s].cells) {
                 count += cell >= 0 ? ink_[cell] : 0;
             }
-            count_[s] = static_cast<unsigned char>(count);
+            state_[s].count = static_cast<std::uint8_t>(count);
         }
         // A position every syllable has right needs no search.
         bool right = true;
         for (std::size_t s = 0; s < syllables_.size() && right; ++s) {
-            right = (count_[s] > 0) == (target_[s] != 0);
+            right = (state_[s].count > 0) == (target_[s] != 0);
         }
         if (right) {
             return ink_;
@@ -132,11 +136,11 @@ public:
                 if (delta <= 0 || random.Unit() < ExpOfNegative(static_cast<double>(delta) / temperature)) {
                     Flip(c);
                     cost += delta;
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        best = ink_;
+                    }
                 }
-            }
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = ink_;
             }
         }
         // From the best state: every move that lowers the count, and every
@@ -165,13 +169,14 @@ private:
     long long Delta(int c) const
     {
         long long delta = 0;
-        const bool adding = ink_[c] == 0;
-        for (int user : users_[c]) {
-            const long long weight = weight_[user];
-            if (adding && count_[user] == 0) {
-                delta += target_[user] != 0 ? -weight : weight;
-            } else if (!adding && count_[user] == 1) {
-                delta += target_[user] != 0 ? weight : -weight;
+        const Syllable* const state = state_.data();
+        if (ink_[c] == 0) {
+            for (int user : users_[c]) {
+                delta += state[user].count == 0 ? state[user].inkGain : 0;
+            }
+        } else {
+            for (int user : users_[c]) {
+                delta -= state[user].count == 1 ? state[user].inkGain : 0;
             }
         }
         return delta;
@@ -181,17 +186,27 @@ private:
     {
         const bool adding = ink_[c] == 0;
         ink_[c] = adding ? 1 : 0;
+        Syllable* const state = state_.data();
         for (int user : users_[c]) {
-            count_[user] = static_cast<unsigned char>(count_[user] + (adding ? 1 : -1));
+            state[user].count = static_cast<std::uint8_t>(state[user].count + (adding ? 1 : -1));
         }
     }
 
     const std::vector<SourceSyllable>& syllables_;
     const std::vector<std::vector<int>>& users_;
+    // Per syllable, together for the moves' passes over a cell's users.
+    struct Syllable {
+        // The change of the weighted count when it gains ink here: its
+        // weight, negative where it has ink.
+        std::int32_t inkGain;
+        std::uint8_t count; // how many of its cells have ink here
+    };
+
+    static_assert(MaxWeight <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
+
     std::vector<char> ink_; // per cell, at this position
-    std::vector<unsigned char> count_; // per syllable, how many of its cells have ink here
     std::vector<char> target_; // per syllable, its ink here
-    std::vector<std::uint32_t> weight_; // per syllable
+    std::vector<Syllable> state_;
 };
 
 } // namespace
