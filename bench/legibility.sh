@@ -6,7 +6,7 @@
 # Korean, --psm 6), and scored as 1 - edit distance / length, spaces ignored.
 # A benchmark, not a test: it takes minutes. Needs the Debian packages
 # tesseract-ocr, tesseract-ocr-kor and imagemagick; the Baekmuk fonts need
-# xfonts-baekmuk and pcf2bdf (skipped without).
+# xfonts-baekmuk and pcf2bdf, UnDotum fonts-unfonts-core (skipped without).
 # Usage: bench/legibility.sh [BUILD]   (default build; run `make` first)
 # Environment: METHODS (default "decimate merge auto"), JOBS (default 4).
 set -eu
@@ -25,7 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The fonts: the sample, the sample in bold (each cell ORed with itself one
-# column to the right), and Baekmuk's 16-pixel fonts through derive.
+# column to the right), Baekmuk's 16-pixel fonts and UnDotum through derive.
 "$glyrelay" samples/unifont16.iyg "$work/sample.fnt" > /dev/null
 python3 - "$work/sample.fnt" "$work/bold.fnt" <<'PY'
 import sys
@@ -45,6 +45,14 @@ for name in batang16 gulim16; do
     echo "legibility: $name skipped (needs xfonts-baekmuk and pcf2bdf)" >&2
   fi
 done
+# UnDotum, an outline font, drawn at 16 pixels through derive.
+undotum=/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf
+if [ -r "$undotum" ]; then
+  "$hanfont" derive "$undotum" -o "$work/undotum16.fnt" --to full --pixel-size 16
+  fonts="$fonts undotum16"
+else
+  echo "legibility: undotum16 skipped (needs fonts-unfonts-core)" >&2
+fi
 
 # The text, a blank line between its lines so that they stay apart.
 sed 's/$/\n/' "$bench/legibility.txt" > "$work/text.txt"

@@ -2,6 +2,7 @@
 // reduce: a font reduced to W x H (auto, merge or decimation), written in
 // the reduced font format, and on request the runs and figures.
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "hanfont/commands.hpp"
@@ -46,6 +47,24 @@ std::string CellsText(const hangul::Legibility& legibility)
         + " fused strokes";
 }
 
+// Cell indices as "a" or "a-b" runs.
+std::string CellsList(const std::bitset<hangul::CellCount>& cells)
+{
+    std::string text;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (!cells[c]) {
+            continue;
+        }
+        std::size_t last = c;
+        while (last + 1 < cells.size() && cells[last + 1]) {
+            ++last;
+        }
+        text += " " + std::to_string(c) + (last > c ? "-" + std::to_string(last) : "");
+        c = last;
+    }
+    return text;
+}
+
 std::string Report(const hangul::Reduction& reduction, Method asked)
 {
     const hangul::Plan& plan = reduction.plan;
@@ -64,6 +83,9 @@ std::string Report(const hangul::Reduction& reduction, Method asked)
     text += compare ? " (decimation: " + StrokesText(decimation.figures) + ")\n" : "\n";
     text += "cells: " + CellsText(reduction.legibility);
     text += compare ? " (decimation: " + CellsText(decimation.legibility) + ")\n" : "\n";
+    if (plan.decimatedCells.any()) {
+        text += "decimated cells:" + CellsList(plan.decimatedCells) + "\n";
+    }
     const auto& close = reduction.legibility.closePairs;
     text += "close pairs: " + std::to_string(close.size());
     if (reduction.merge) {

@@ -290,20 +290,25 @@ Line Moved(const std::array<int, CellSide>& a, const std::array<int, CellSide>& 
 // in base, so are its figures.
 Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const
 {
-    const StrokeCounter strokes(plan);
+    // A decimated cell's strokes are counted by decimation's runs.
+    const StrokeCounter byRuns(plan);
+    const StrokeCounter byDecimation(DecimationPlan(reduced.size));
     std::vector<char> changed(reduced.cells.size(), 1);
     if (base != nullptr && reduced.size.width == base->reduced_.size.width
         && reduced.size.height == base->reduced_.size.height) {
-        const Line movedRows = Moved(strokes.RowImages(), base->rowImages_);
-        const Line movedColumns = Moved(strokes.ColumnImages(), base->columnImages_);
+        const Line movedRows = Moved(byRuns.RowImages(), base->rowImages_);
+        const Line movedColumns = Moved(byRuns.ColumnImages(), base->columnImages_);
         for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
-            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || (inkRows_[c] & movedRows) != 0
-                || (inkColumns_[c] & movedColumns) != 0;
+            const bool decimated = plan.decimatedCells[c];
+            const bool moved = (inkRows_[c] & movedRows) != 0 || (inkColumns_[c] & movedColumns) != 0;
+            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || decimated != base->decimatedCells_[c]
+                || (!decimated && moved);
         }
     }
     if (kept != nullptr) {
-        kept->rowImages_ = strokes.RowImages();
-        kept->columnImages_ = strokes.ColumnImages();
+        kept->rowImages_ = byRuns.RowImages();
+        kept->columnImages_ = byRuns.ColumnImages();
+        kept->decimatedCells_ = plan.decimatedCells;
         kept->apart_.resize(pairs_.size());
         kept->closed_.resize(reduced.cells.size());
         kept->fused_.resize(reduced.cells.size());
@@ -322,7 +327,10 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
                                                             : base->apart_[p];
         if (apart <= CloseShapes) {
-            legibility.closePairs.push_back({pair.set, pair.first, pair.second, apart});
+            const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
+                && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
+            legibility.closePairs.push_back(
+                {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
         }
         if (kept != nullptr) {
             kept->apart_[p] = apart;
@@ -340,7 +348,7 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
             const Crossings now = MostCrossings(cell);
             fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
             Figures figures;
-            strokes.Count(font_.cells[c], transposed_[c], cell, figures);
+            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
             lost = figures.lostStrokes;
         } else {
             closed = base->closed_[c];

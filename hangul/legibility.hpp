@@ -7,6 +7,7 @@
 #define HANGUL_LEGIBILITY_HPP
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct CellPair {
     int first;
     int second;
     int apart; // ShapeDistance of the reduced cells
+    bool counters; // both cells have counters at full size (ㅇ/ㅁ)
+    int firstCell; // the font's cells of the two
+    int secondCell;
 };
 
 // "initial set 1: ㅇ/ㅁ differ in 1 pixel"
@@ -106,6 +110,7 @@ class CellShapes::Baseline {
     Font reduced_;
     std::array<int, CellSide> rowImages_ {}; // the output index of each source row and column
     std::array<int, CellSide> columnImages_ {};
+    std::bitset<CellCount> decimatedCells_ {}; // as the plan's
     std::vector<int> apart_; // by pair, counted up to CloseShapes + 1
     std::vector<int> closed_; // by cell: closed counters, fused and lost strokes
     std::vector<int> fused_;

@@ -38,13 +38,23 @@ Font Apply(const Font& font, const Plan& plan)
     for (std::size_t c = 0; c < font.cells.size(); ++c) {
         out.cells[c] = ReduceGlyph(font.cells[c], plan, columns);
     }
+    if (plan.decimatedCells.any()) {
+        const Plan decimation = DecimationPlan(out.size);
+        const LineMap decimatedColumns(decimation.method, decimation.columns);
+        for (std::size_t c = 0; c < font.cells.size(); ++c) {
+            if (plan.decimatedCells[c]) {
+                out.cells[c] = ReduceGlyph(font.cells[c], decimation, decimatedColumns);
+            }
+        }
+    }
     return out;
 }
 
 namespace {
 
 // Whether two plans reduce every cell alike: the same runs, each drawn from
-// the same source indices, whatever the methods' names for them.
+// the same source indices, whatever the methods' names for them, and the
+// same cells decimated.
 bool SameReduction(const Plan& a, const Plan& b)
 {
     const auto same = [&a, &b](const Runs& x, const Runs& y) {
@@ -52,7 +62,7 @@ bool SameReduction(const Plan& a, const Plan& b)
             return p.first == q.first && p.last == q.last && SourcesOf(a.method, p) == SourcesOf(b.method, q);
         });
     };
-    return same(a.rows, b.rows) && same(a.columns, b.columns);
+    return same(a.rows, b.rows) && same(a.columns, b.columns) && a.decimatedCells == b.decimatedCells;
 }
 
 } // namespace

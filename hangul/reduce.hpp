@@ -6,6 +6,7 @@
 #ifndef HANGUL_REDUCE_HPP
 #define HANGUL_REDUCE_HPP
 
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Plan {
     Method method;
     Runs rows;
     Runs columns;
+    // Auto only: cells reduced as decimation reduces them instead.
+    std::bitset<CellCount> decimatedCells {};
 };
 
 // Decimation keeps index k of 16 for a target of n exactly when
@@ -97,7 +100,9 @@ public:
     // From start's runs, each run ORed or one of its indices kept, and the
     // borders between runs moved, one run or border at a time while that
     // lowers AutoCost, shares no more than mostShared glyphs and makes no
-    // pair of cells close that start kept apart.
+    // pair of cells with counters close that start kept apart; then the
+    // cells that decimation loses no stroke of decimated, where that keeps
+    // to the same two limits.
     Plan SearchAuto(const Plan& start, int mostShared) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The auto reduction: runs ORed or kept one index each, chosen by what a
-// reader sees.
+// reader sees, and the cells that decimation draws whole drawn so.
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "hangul/reduce.hpp"
+#include "hangul/reduce_lines.hpp"
 #include "hangul/workers.hpp"
 
 namespace hangul {
@@ -76,30 +77,53 @@ struct Scored {
     long cost = LONG_MAX;
 };
 
+// The close pairs of the start, as keys: set and jamo. No change makes a
+// pair of cells with counters close that the start kept apart: a reader who
+// told ㅇ from ㅁ should still. Other pairs weigh in AutoCost.
+class KeptApart {
+public:
+    explicit KeptApart(const Legibility& start)
+    {
+        for (const CellPair& pair : start.closePairs) {
+            close_.insert(Key(pair));
+        }
+    }
+    bool Keeps(const Legibility& legibility) const
+    {
+        return std::none_of(legibility.closePairs.begin(), legibility.closePairs.end(),
+            [this](const CellPair& pair) { return Closes(pair); });
+    }
+    // The cells of the pairs that came close.
+    std::vector<int> Closing(const Legibility& legibility) const
+    {
+        std::vector<int> cells;
+        for (const CellPair& pair : legibility.closePairs) {
+            if (Closes(pair)) {
+                cells.insert(cells.end(), {pair.firstCell, pair.secondCell});
+            }
+        }
+        return cells;
+    }
+
+private:
+    bool Closes(const CellPair& pair) const { return pair.counters && close_.count(Key(pair)) == 0; }
+    static std::tuple<int, int, int> Key(const CellPair& pair) { return {pair.set, pair.first, pair.second}; }
+    std::set<std::tuple<int, int, int>> close_;
+};
+
 // Steepest descent: each step scores every neighbour (over the worker
 // threads, each neighbour in its own slot, so the step is the same however
 // many threads) and takes the cheapest allowed, the first of equals.
-// A pair of cells as a key: its set and jamo.
-std::tuple<int, int, int> Key(const CellPair& pair) { return {pair.set, pair.first, pair.second}; }
-
-Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
+Scored Descend(const Syllables& syllables, Plan plan, int mostShared, const KeptApart& apart)
 {
     Scored best {plan, LONG_MAX};
-    // No step makes a pair close that the start kept apart: a reader who
-    // told ㅇ from ㅁ should still.
-    std::set<std::tuple<int, int, int>> close;
-    for (const CellPair& pair : syllables.Legible(plan).closePairs) {
-        close.insert(Key(pair));
-    }
     // The shared glyphs, the costly part, only for a candidate that may
     // still beat the best: they add to the cost.
     const auto cost = [&](const Plan& candidate, const CellShapes::Baseline* near) {
         const Font reduced = Apply(syllables.Source(), candidate);
         const Legibility legibility
             = near ? syllables.Legible(reduced, candidate, *near) : syllables.Legible(reduced, candidate);
-        const bool newlyClose = std::any_of(legibility.closePairs.begin(), legibility.closePairs.end(),
-            [&close](const CellPair& pair) { return close.count(Key(pair)) == 0; });
-        if (newlyClose || AutoCost(legibility, 0) >= best.cost) {
+        if (!apart.Keeps(legibility) || AutoCost(legibility, 0) >= best.cost) {
             return LONG_MAX;
         }
         const int shared = syllables.Shared(reduced);
@@ -118,6 +142,70 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared)
             return best;
         }
         best = {neighbours[static_cast<std::size_t>(cheapest - costs.begin())], *cheapest};
+    }
+}
+
+// The syllables (as offsets from the first) whose glyph another has.
+std::vector<std::size_t> SharingSyllables(const Font& reduced)
+{
+    std::vector<std::pair<Rows, std::size_t>> glyphs;
+    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
+        glyphs.emplace_back(GlyphOf(reduced, codePoint), codePoint - FirstSyllable);
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    std::vector<std::size_t> sharing;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const bool before = g > 0 && glyphs[g - 1].first == glyphs[g].first;
+        const bool after = g + 1 < glyphs.size() && glyphs[g + 1].first == glyphs[g].first;
+        if (before || after) {
+            sharing.push_back(glyphs[g].second);
+        }
+    }
+    return sharing;
+}
+
+// Decimation keeps a cell's strokes two pixels wide and its counters open
+// where merging thickens and fills them (the OCR benchmark reads such
+// mixed fonts better): the cells that decimation loses no stroke of are
+// decimated, but for those of syllables that then share a glyph and of
+// pairs with counters that come close, while the font shares more than
+// mostShared glyphs or has such a pair.
+Plan DecimateWhole(const Syllables& syllables, const Plan& plan, int mostShared, const KeptApart& apart)
+{
+    const Font& source = syllables.Source();
+    const Plan decimation = DecimationPlan({static_cast<int>(plan.columns.size()), static_cast<int>(plan.rows.size())});
+    const lines::LineMap columns(decimation.method, decimation.columns);
+    const lines::StrokeCounter strokes(decimation);
+    Plan out = plan;
+    for (std::size_t c = 0; c < source.cells.size(); ++c) {
+        const Rows& cell = source.cells[c];
+        Figures lost;
+        strokes.Count(cell, lines::Transpose(cell), lines::ReduceGlyph(cell, decimation, columns), lost);
+        out.decimatedCells[c] = lost.lostStrokes == 0 && cell != Rows {};
+    }
+    for (;;) {
+        const Font reduced = Apply(source, out);
+        const Legibility legibility = syllables.Legible(reduced, out);
+        const std::vector<std::size_t> sharing = SharingSyllables(reduced);
+        const std::vector<int> closing = apart.Closing(legibility);
+        if (static_cast<int>(sharing.size()) <= mostShared && closing.empty()) {
+            return out;
+        }
+        const std::bitset<CellCount> before = out.decimatedCells;
+        for (const std::size_t syllable : sharing) {
+            const SyllableCells cells = CellsOf(*Decompose(FirstSyllable + static_cast<char32_t>(syllable)));
+            for (const int cell : {cells.initial, cells.vowel, cells.final}) {
+                if (cell >= 0) {
+                    out.decimatedCells[static_cast<std::size_t>(cell)] = false;
+                }
+            }
+        }
+        for (const int cell : closing) {
+            out.decimatedCells[static_cast<std::size_t>(cell)] = false;
+        }
+        if (out.decimatedCells == before) {
+            return plan;
+        }
     }
 }
 
@@ -146,7 +234,9 @@ long AutoCost(const Legibility& legibility, int sharedGlyphs)
 
 Plan Syllables::SearchAuto(const Plan& start, int mostShared) const
 {
-    return Descend(*this, AsAuto(start), mostShared).plan;
+    const Plan plan = AsAuto(start);
+    const KeptApart apart(Legible(plan));
+    return DecimateWhole(*this, Descend(*this, plan, mostShared, apart).plan, mostShared, apart);
 }
 
 } // namespace hangul

@@ -140,8 +140,42 @@ Syllables::Syllables(const Font& font)
     }
 }
 
+namespace {
+
+// With some cells decimated a syllable's lines have no one image: each
+// cell's lines are counted against the syllable's glyph by its own runs.
+Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
+{
+    const Font& source = syllables.Source();
+    const Font reduced = Apply(source, plan);
+    const StrokeCounter byRuns(plan);
+    const StrokeCounter byDecimation(DecimationPlan(reduced.size));
+    std::vector<Rows> transposed;
+    for (const Rows& cell : source.cells) {
+        transposed.push_back(Transpose(cell));
+    }
+    Figures figures;
+    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
+        const Rows out = GlyphOf(reduced, codePoint);
+        const SyllableCells cells = CellsOf(*Decompose(codePoint));
+        for (const int cell : {cells.initial, cells.vowel, cells.final}) {
+            if (cell >= 0) {
+                const auto c = static_cast<std::size_t>(cell);
+                (plan.decimatedCells[c] ? byDecimation : byRuns).Count(source.cells[c], transposed[c], out, figures);
+            }
+        }
+    }
+    figures.sharedGlyphs = syllables.Shared(reduced);
+    return figures;
+}
+
+} // namespace
+
 Figures Syllables::Measure(const Plan& plan) const
 {
+    if (plan.decimatedCells.any()) {
+        return MeasureByCells(*this, plan);
+    }
     const LineMap columns(plan.method, plan.columns);
     const StrokeCounter strokes(plan);
     // In slices over the threads, each slice counting its own strokes.

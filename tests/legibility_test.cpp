@@ -222,9 +222,10 @@ protected:
 };
 
 // Auto, the default: the file it writes is the font reduced by the runs it
-// reports (each run ORed, or keeping the index after its colon); it never
-// shares more glyphs than decimation (recounted from pixpare's file) and, on
-// the sample, none at the sizes the issue names.
+// reports (each run ORed, or keeping the index after its colon), but for the
+// decimated cells it may list, which are pixpare's; it never shares more glyphs
+// than decimation (recounted from pixpare's file) and, on the sample, none
+// at the sizes the issue names.
 TEST_F(AutoTest, ItsRunsMakeItsFileAndItSharesNoMoreThanDecimation)
 {
     struct Case {
@@ -256,14 +257,24 @@ TEST_F(AutoTest, ItsRunsMakeItsFileAndItSharesNoMoreThanDecimation)
         const auto columns = ParseSources(lines[1].substr(9));
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.height)) << label;
         ASSERT_EQ(columns.size(), static_cast<std::size_t>(c.width)) << label;
-        const auto expected
-            = hangul::EncodeCells(ReduceBySources(hangul::LoadFont(c.font, std::nullopt), rows, columns));
-        EXPECT_EQ(ReadFile(out), Bytes(expected.begin(), expected.end())) << label;
-
         const std::string decimated = dir.Path("pixpare.fnt");
         ASSERT_EQ(
             RunProgram(Pixpare, {c.font, decimated, std::to_string(c.width), std::to_string(c.height)}).status, 0);
         const hangul::CellSize cellSize {c.width, c.height};
+        hangul::Font expected = ReduceBySources(hangul::LoadFont(c.font, std::nullopt), rows, columns);
+        const auto listed = std::find_if(lines.begin(), lines.end(),
+            [](const std::string& line) { return line.rfind("decimated cells: ", 0) == 0; });
+        if (listed != lines.end()) {
+            const hangul::Font pixpare = hangul::LoadFont(decimated, cellSize);
+            for (const auto& run : ParseSources(listed->substr(17))) {
+                for (const int cell : run) {
+                    expected.cells[static_cast<std::size_t>(cell)] = pixpare.cells[static_cast<std::size_t>(cell)];
+                }
+            }
+        }
+        const auto bytes = hangul::EncodeCells(expected);
+        EXPECT_EQ(ReadFile(out), Bytes(bytes.begin(), bytes.end())) << label;
+
         const int shared = SharedGlyphs(hangul::LoadFont(out, cellSize));
         const int decimation = SharedGlyphs(hangul::LoadFont(decimated, cellSize));
         EXPECT_LE(shared, decimation) << label;

@@ -33,7 +33,8 @@ void ExpectSameLegibility(const hangul::Legibility& got, const hangul::Legibilit
     for (std::size_t i = 0; i < full.closePairs.size(); ++i) {
         const hangul::CellPair& a = got.closePairs[i];
         const hangul::CellPair& b = full.closePairs[i];
-        EXPECT_TRUE(a.set == b.set && a.first == b.first && a.second == b.second && a.apart == b.apart)
+        EXPECT_TRUE(a.set == b.set && a.first == b.first && a.second == b.second && a.apart == b.apart
+            && a.counters == b.counters && a.firstCell == b.firstCell && a.secondCell == b.secondCell)
             << what << ": close pair " << i;
     }
 }
@@ -75,9 +76,9 @@ std::vector<hangul::Plan> OneChangeAway(const hangul::Plan& plan)
     return out;
 }
 
-// The cells a candidate shares with its base, their pixels and the output
-// index of their ink alike, are taken from the base; every other figure is
-// measured again. Over the sample and its bold variant, from decimation's
+// The cells a candidate shares with its base, their pixels, whether they
+// are decimated and the output index of their ink alike, are taken from the
+// base; every other figure is measured again. Over the sample and its bold variant, from decimation's
 // and from merge's runs at two sizes, in every kind of change.
 TEST(ReduceShortcuts, ACandidateMeasuredAgainstItsBaseIsMeasuredInFull)
 {
@@ -95,8 +96,15 @@ TEST(ReduceShortcuts, ACandidateMeasuredAgainstItsBaseIsMeasuredInFull)
             }
             for (const hangul::Plan& start : {decimated, merged}) {
                 const hangul::CellShapes::Baseline base = shapes.MeasureCells(start);
-                const std::vector<hangul::Plan> candidates = OneChangeAway(start);
+                std::vector<hangul::Plan> candidates = OneChangeAway(start);
                 ASSERT_GT(candidates.size(), 20U);
+                // Every other one with every third cell decimated, as auto
+                // may decimate cells.
+                for (std::size_t n = 0; n < candidates.size(); n += 2) {
+                    for (std::size_t c = 0; c < hangul::CellCount; c += 3) {
+                        candidates[n].decimatedCells[c] = true;
+                    }
+                }
                 for (const hangul::Plan& candidate : candidates) {
                     const hangul::Font reduced = hangul::Apply(font, candidate);
                     ExpectSameLegibility(shapes.Measure(reduced, candidate, base), shapes.Measure(reduced, candidate),
