@@ -142,6 +142,27 @@ Syllables::Syllables(const Font& font)
 
 namespace {
 
+// The lost strokes and fused gaps over the syllables, count(s, figures)
+// adding syllable s's: in slices over the threads, each slice into its own
+// figures.
+template <class Count> Figures InSlices(const Count& count)
+{
+    constexpr std::size_t Slices = 16;
+    constexpr auto Total = static_cast<std::size_t>(SyllableCount);
+    std::array<Figures, Slices> counted {};
+    OnWorkers(Slices, [&](std::size_t slice) {
+        for (std::size_t s = Total * slice / Slices; s < Total * (slice + 1) / Slices; ++s) {
+            count(s, counted[slice]);
+        }
+    });
+    Figures figures;
+    for (const Figures& slice : counted) {
+        figures.fusedGaps += slice.fusedGaps;
+        figures.lostStrokes += slice.lostStrokes;
+    }
+    return figures;
+}
+
 // With some cells decimated a syllable's lines have no one image: each
 // cell's lines are counted against the syllable's glyph by its own runs.
 Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
@@ -154,18 +175,20 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
     for (const Rows& cell : source.cells) {
         transposed.push_back(Transpose(cell));
     }
-    Figures figures;
-    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        const Rows out = GlyphOf(reduced, codePoint);
+    std::vector<Rows> composed(SyllableCount);
+    Figures figures = InSlices([&](std::size_t s, Figures& counted) {
+        const char32_t codePoint = FirstSyllable + static_cast<char32_t>(s);
+        composed[s] = GlyphOf(reduced, codePoint);
         const SyllableCells cells = CellsOf(*Decompose(codePoint));
         for (const int cell : {cells.initial, cells.vowel, cells.final}) {
             if (cell >= 0) {
                 const auto c = static_cast<std::size_t>(cell);
-                (plan.decimatedCells[c] ? byDecimation : byRuns).Count(source.cells[c], transposed[c], out, figures);
+                (plan.decimatedCells[c] ? byDecimation : byRuns)
+                    .Count(source.cells[c], transposed[c], composed[s], counted);
             }
         }
-    }
-    figures.sharedGlyphs = syllables.Shared(reduced);
+    });
+    figures.sharedGlyphs = CountShared(composed);
     return figures;
 }
 
@@ -178,21 +201,11 @@ Figures Syllables::Measure(const Plan& plan) const
     }
     const LineMap columns(plan.method, plan.columns);
     const StrokeCounter strokes(plan);
-    // In slices over the threads, each slice counting its own strokes.
-    constexpr std::size_t Slices = 16;
-    std::array<Figures, Slices> counted {};
     std::vector<Rows> reduced(glyphs_.size());
-    OnWorkers(Slices, [&](std::size_t slice) {
-        for (std::size_t s = glyphs_.size() * slice / Slices; s < glyphs_.size() * (slice + 1) / Slices; ++s) {
-            reduced[s] = ReduceGlyph(glyphs_[s], plan, columns);
-            strokes.Count(glyphs_[s], transposed_[s], reduced[s], counted[slice]);
-        }
+    Figures figures = InSlices([&](std::size_t s, Figures& counted) {
+        reduced[s] = ReduceGlyph(glyphs_[s], plan, columns);
+        strokes.Count(glyphs_[s], transposed_[s], reduced[s], counted);
     });
-    Figures figures;
-    for (const Figures& slice : counted) {
-        figures.fusedGaps += slice.fusedGaps;
-        figures.lostStrokes += slice.lostStrokes;
-    }
     figures.sharedGlyphs = CountShared(reduced);
     return figures;
 }
