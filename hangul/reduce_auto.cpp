@@ -148,20 +148,12 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared, const Kept
 // The syllables (as offsets from the first) whose glyph another has.
 std::vector<std::size_t> SharingSyllables(const Font& reduced)
 {
-    std::vector<std::pair<Rows, std::size_t>> glyphs;
+    std::vector<Rows> glyphs;
+    glyphs.reserve(SyllableCount);
     for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs.emplace_back(GlyphOf(reduced, codePoint), codePoint - FirstSyllable);
+        glyphs.push_back(GlyphOf(reduced, codePoint));
     }
-    std::sort(glyphs.begin(), glyphs.end());
-    std::vector<std::size_t> sharing;
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
-        const bool before = g > 0 && glyphs[g - 1].first == glyphs[g].first;
-        const bool after = g + 1 < glyphs.size() && glyphs[g + 1].first == glyphs[g].first;
-        if (before || after) {
-            sharing.push_back(glyphs[g].second);
-        }
-    }
-    return sharing;
+    return lines::SharingGlyphs(glyphs);
 }
 
 // Decimation keeps a cell's strokes two pixels wide and its counters open

@@ -2,6 +2,7 @@
 // The figures of a reduction over the composed syllables.
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "hangul/reduce.hpp"
@@ -56,18 +57,17 @@ inline void CountLine(Line source, Line output, const std::array<int, CellSide>&
 
 namespace {
 
-int CountEqual(std::vector<Rows> glyphs)
+// Adds to sharing the indices of the glyphs that equal another of them.
+void AddEqual(const std::vector<Rows>& glyphs, std::vector<std::size_t> indices, std::vector<std::size_t>& sharing)
 {
-    std::sort(glyphs.begin(), glyphs.end());
-    int shared = 0;
-    for (auto at = glyphs.begin(); at != glyphs.end();) {
-        const auto end = std::upper_bound(at, glyphs.end(), *at);
-        if (end - at > 1) {
-            shared += static_cast<int>(end - at);
+    std::sort(indices.begin(), indices.end(),
+        [&glyphs](std::size_t a, std::size_t b) { return std::tie(glyphs[a], a) < std::tie(glyphs[b], b); });
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const Rows& glyph = glyphs[indices[k]];
+        if ((k > 0 && glyphs[indices[k - 1]] == glyph) || (k + 1 < indices.size() && glyphs[indices[k + 1]] == glyph)) {
+            sharing.push_back(indices[k]);
         }
-        at = end;
     }
-    return shared;
 }
 
 std::uint64_t Digest(const Rows& glyph)
@@ -84,7 +84,7 @@ std::uint64_t Digest(const Rows& glyph)
 
 // Sorting digests is quicker than sorting glyphs; glyphs are compared only
 // where their digests are equal.
-int lines::CountShared(const std::vector<Rows>& glyphs)
+std::vector<std::size_t> lines::SharingGlyphs(const std::vector<Rows>& glyphs)
 {
     std::vector<std::pair<std::uint64_t, std::size_t>> digests;
     digests.reserve(glyphs.size());
@@ -92,23 +92,25 @@ int lines::CountShared(const std::vector<Rows>& glyphs)
         digests.emplace_back(Digest(glyphs[g]), g);
     }
     std::sort(digests.begin(), digests.end());
-    int shared = 0;
+    std::vector<std::size_t> sharing;
     for (std::size_t at = 0; at < digests.size();) {
         std::size_t end = at + 1;
         while (end < digests.size() && digests[end].first == digests[at].first) {
             ++end;
         }
         if (end - at > 1) {
-            std::vector<Rows> equal;
+            std::vector<std::size_t> equal;
             for (std::size_t k = at; k < end; ++k) {
-                equal.push_back(glyphs[digests[k].second]);
+                equal.push_back(digests[k].second);
             }
-            shared += CountEqual(std::move(equal));
+            AddEqual(glyphs, std::move(equal), sharing);
         }
         at = end;
     }
-    return shared;
+    return sharing;
 }
+
+int lines::CountShared(const std::vector<Rows>& glyphs) { return static_cast<int>(SharingGlyphs(glyphs).size()); }
 
 StrokeCounter::StrokeCounter(const Plan& plan)
     : rowImages_(Images(plan.rows))

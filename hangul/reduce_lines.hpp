@@ -104,7 +104,9 @@ inline unsigned Interior(unsigned line)
 // The lowest bit of every run of set bits.
 inline unsigned RunStarts(unsigned bits) { return bits & ~(bits << 1); }
 
-// Syllables whose glyph another one of glyphs has.
+// The indices of the glyphs that another one of glyphs equals, and their
+// count.
+std::vector<std::size_t> SharingGlyphs(const std::vector<Rows>& glyphs);
 int CountShared(const std::vector<Rows>& glyphs);
 
 // The lost strokes and fused gaps of a glyph (transposed: its columns as
