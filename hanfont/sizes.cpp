@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,8 +258,15 @@ void RunSizes(const Request& request)
     const hangul::Syllables syllables(font);
     // The sizes share out over the threads, each result in its own slot: the
     // searches are serial in part, and a size is the same whoever makes it.
+    // The smallest cells, whose searches take longest, start first.
+    std::vector<std::size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&sizes](std::size_t a, std::size_t b) {
+        return sizes[a].width * sizes[a].height < sizes[b].width * sizes[b].height;
+    });
     std::vector<SizeResult> results(sizes.size());
-    hangul::OnWorkers(sizes.size(), [&](std::size_t i) {
+    hangul::OnWorkers(sizes.size(), [&](std::size_t k) {
+        const std::size_t i = order[k];
         results[i] = {sizes[i], hangul::Reduce(syllables, sizes[i], hangul::Method::Auto)};
     });
     if (drawing) {
