@@ -8,7 +8,8 @@
 # tesseract-ocr, tesseract-ocr-kor and imagemagick; the Baekmuk fonts need
 # xfonts-baekmuk and pcf2bdf, UnDotum fonts-unfonts-core (skipped without).
 # Usage: bench/legibility.sh [BUILD]   (default build; run `make` first)
-# Environment: METHODS (default "decimate merge auto"), JOBS (default 4).
+# Environment: METHODS (default "decimate merge auto"), JOBS (default 4),
+# GLYPH (the enlarged glyph height in pixels, default 32).
 set -eu
 build=${1:-build}
 bench=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +18,9 @@ glyrelay=$(cd "$build" && pwd)/glyrelay/glyrelay
 methods=${METHODS:-decimate merge auto}
 sizes="14x14 12x12 10x12 10x10 8x14 8x8"
 averaged="14x14 12x12 10x12 10x10"
+case ${GLYPH:-32} in
+  "" | *[!0-9]* | 0*) echo "legibility: GLYPH must be a whole number of pixels: ${GLYPH}" >&2; exit 1 ;;
+esac
 for tool in tesseract convert python3; do
   command -v "$tool" > /dev/null || { echo "legibility: needs $tool (tesseract-ocr, tesseract-ocr-kor, imagemagick)" >&2; exit 1; }
 done
@@ -74,7 +78,8 @@ cat > "$work/job.sh" <<'SH'
 set -eu
 work=$1 hanfont=$2 font=$3 size=$4 method=$5
 height=${size#*x}
-scale=$(( (32 + height / 2) / height ))
+glyph=${GLYPH:-32}
+scale=$(( (glyph + height / 2) / height ))
 out=$work/$font-$size-$method
 if [ "$method" = - ]; then
   "$hanfont" text "$work/$font.fnt" --scale "$scale" "$(cat "$work/text.txt")" -o "$out.png"

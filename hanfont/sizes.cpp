@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "hanfont/png.hpp"
 #include "hanfont/terminal.hpp"
 #include "hangul/utf8.hpp"
+#include "hangul/workers.hpp"
 
 namespace hanfont {
 
@@ -254,10 +256,19 @@ void RunSizes(const Request& request)
         CheckPngSize(*drawing, request.output);
     }
     const hangul::Syllables syllables(font);
-    std::vector<SizeResult> results;
-    for (const CellSize& size : sizes) {
-        results.push_back({size, hangul::Reduce(syllables, size, hangul::Method::Auto)});
-    }
+    // The sizes share out over the threads, each result in its own slot: the
+    // searches are serial in part, and a size is the same whoever makes it.
+    // The smallest cells, whose searches take longest, start first.
+    std::vector<std::size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&sizes](std::size_t a, std::size_t b) {
+        return sizes[a].width * sizes[a].height < sizes[b].width * sizes[b].height;
+    });
+    std::vector<SizeResult> results(sizes.size());
+    hangul::OnWorkers(sizes.size(), [&](std::size_t k) {
+        const std::size_t i = order[k];
+        results[i] = {sizes[i], hangul::Reduce(syllables, sizes[i], hangul::Method::Auto)};
+    });
     if (drawing) {
         std::vector<std::array<hangul::Typeface, Methods>> fonts;
         for (const SizeResult& result : results) {

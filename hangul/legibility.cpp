@@ -79,13 +79,15 @@ Line OrColumnPair(Line line, int pair)
     return static_cast<Line>((line & SpanMask(0, pair)) | ((line << 1) & SpanMask(pair, CellSide - 1)));
 }
 
-int Distance(const Shape& x, const Shape& y)
+// The distance, or enough when it is at least that: a caller that only
+// asks whether shapes are close stops counting once they are not.
+int Distance(const Shape& x, const Shape& y, int enough = FarShapes)
 {
     if (x.height == 0 || y.height == 0) {
-        return x.height == y.height ? 0 : FarShapes;
+        return x.height == y.height ? 0 : enough;
     }
     if (std::abs(x.height - y.height) > ShapeSlack || std::abs(x.width - y.width) > ShapeSlack) {
-        return FarShapes;
+        return enough;
     }
     // With a slack of one, the longer shape ORs one pair of adjacent rows
     // (or columns) together, any pair.
@@ -95,7 +97,7 @@ int Distance(const Shape& x, const Shape& y)
     const bool xWider = x.width > y.width;
     const bool yWider = y.width > x.width;
     const int height = std::min(x.height, y.height);
-    int best = FarShapes;
+    int best = enough;
     for (int rowPair = xTaller || yTaller ? 0 : -1; rowPair < std::max(x.height, y.height) - 1; ++rowPair) {
         const Shape rx = OrRowPair(x, xTaller ? rowPair : -1);
         const Shape ry = OrRowPair(y, yTaller ? rowPair : -1);
@@ -224,7 +226,7 @@ CellShapes::CellShapes(const Font& font)
                     const Rows& a = font.cells[static_cast<std::size_t>(base + i)];
                     const Rows& b = font.cells[static_cast<std::size_t>(base + j)];
                     const bool blank = Crop(a).height == 0 || Crop(b).height == 0;
-                    if (!blank && ShapeDistance(a, b) >= ClearlyApart) {
+                    if (!blank && Distance(Crop(a), Crop(b), ClearlyApart) >= ClearlyApart) {
                         pairs_.push_back({set, i, j, base + i, base + j});
                     }
                 }
@@ -235,6 +237,15 @@ CellShapes::CellShapes(const Font& font)
         transposed_.push_back(Transpose(cell));
         holes_.push_back(Holes(cell, font.size));
         crossings_.push_back(MostCrossings(cell));
+        Line rows = 0;
+        Line columns = 0;
+        for (int r = 0; r < CellSide; ++r) {
+            const Line row = cell[static_cast<std::size_t>(r)];
+            rows = static_cast<Line>(rows | (row != 0 ? Bit(r) : 0));
+            columns = static_cast<Line>(columns | row);
+        }
+        inkRows_.push_back(rows);
+        inkColumns_.push_back(columns);
     }
 }
 
@@ -242,36 +253,117 @@ Legibility CellShapes::Measure(const Plan& plan) const { return Measure(Apply(fo
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
 {
+    return Tally(reduced, plan, nullptr, nullptr);
+}
+
+Legibility CellShapes::Measure(const Font& reduced, const Plan& plan, const Baseline& base) const
+{
+    return Tally(reduced, plan, &base, nullptr);
+}
+
+CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan) const
+{
+    Baseline base;
+    base.reduced_ = Apply(font_, plan);
+    Tally(base.reduced_, plan, nullptr, &base);
+    return base;
+}
+
+namespace {
+
+// The source indices whose output index differs between two plans.
+Line Moved(const std::array<int, CellSide>& a, const std::array<int, CellSide>& b)
+{
+    Line moved = 0;
+    for (int i = 0; i < CellSide; ++i) {
+        if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) {
+            moved = static_cast<Line>(moved | Bit(i));
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
+// A cell's figures depend on its reduced pixels and, for its strokes, on
+// the output index of each of its ink rows and columns: where those are as
+// in base, so are its figures.
+Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const
+{
+    // A decimated cell's strokes are counted by decimation's runs.
+    const StrokeCounter byRuns(plan);
+    const StrokeCounter byDecimation(DecimationPlan(reduced.size));
+    std::vector<char> changed(reduced.cells.size(), 1);
+    if (base != nullptr && reduced.size.width == base->reduced_.size.width
+        && reduced.size.height == base->reduced_.size.height) {
+        const Line movedRows = Moved(byRuns.RowImages(), base->rowImages_);
+        const Line movedColumns = Moved(byRuns.ColumnImages(), base->columnImages_);
+        for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+            const bool decimated = plan.decimatedCells[c];
+            const bool moved = (inkRows_[c] & movedRows) != 0 || (inkColumns_[c] & movedColumns) != 0;
+            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || decimated != base->decimatedCells_[c]
+                || (!decimated && moved);
+        }
+    }
+    if (kept != nullptr) {
+        kept->rowImages_ = byRuns.RowImages();
+        kept->columnImages_ = byRuns.ColumnImages();
+        kept->decimatedCells_ = plan.decimatedCells;
+        kept->apart_.resize(pairs_.size());
+        kept->closed_.resize(reduced.cells.size());
+        kept->fused_.resize(reduced.cells.size());
+        kept->lost_.resize(reduced.cells.size());
+    }
     Legibility legibility;
     std::vector<Shape> shapes;
     shapes.reserve(reduced.cells.size());
     for (const Rows& cell : reduced.cells) {
         shapes.push_back(Crop(cell));
     }
-    for (const Pair& pair : pairs_) {
-        const int apart = Distance(
-            shapes[static_cast<std::size_t>(pair.firstCell)], shapes[static_cast<std::size_t>(pair.secondCell)]);
+    for (std::size_t p = 0; p < pairs_.size(); ++p) {
+        const Pair& pair = pairs_[p];
+        const auto first = static_cast<std::size_t>(pair.firstCell);
+        const auto second = static_cast<std::size_t>(pair.secondCell);
+        const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
+                                                            : base->apart_[p];
         if (apart <= CloseShapes) {
             const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
                 && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
             legibility.closePairs.push_back(
                 {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
         }
+        if (kept != nullptr) {
+            kept->apart_[p] = apart;
+        }
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
         [](const CellPair& a, const CellPair& b) { return a.apart < b.apart; });
-    const StrokeCounter byRuns(plan);
-    const StrokeCounter byDecimation(DecimationPlan(reduced.size));
-    Figures figures;
     for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
-        const Rows& cell = reduced.cells[c];
-        legibility.closedCounters += std::max(0, holes_[c] - Holes(cell, reduced.size));
-        const Crossings now = MostCrossings(cell);
-        legibility.fusedStrokes
-            += std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
-        (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
+        int closed = 0;
+        int fused = 0;
+        long lost = 0;
+        if (changed[c]) {
+            const Rows& cell = reduced.cells[c];
+            closed = std::max(0, holes_[c] - Holes(cell, reduced.size));
+            const Crossings now = MostCrossings(cell);
+            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
+            Figures figures;
+            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
+            lost = figures.lostStrokes;
+        } else {
+            closed = base->closed_[c];
+            fused = base->fused_[c];
+            lost = base->lost_[c];
+        }
+        legibility.closedCounters += closed;
+        legibility.fusedStrokes += fused;
+        legibility.lostStrokes += lost;
+        if (kept != nullptr) {
+            kept->closed_[c] = closed;
+            kept->fused_[c] = fused;
+            kept->lost_[c] = lost;
+        }
     }
-    legibility.lostStrokes = figures.lostStrokes;
     return legibility;
 }
 

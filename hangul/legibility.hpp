@@ -6,6 +6,9 @@
 #ifndef HANGUL_LEGIBILITY_HPP
 #define HANGUL_LEGIBILITY_HPP
 
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,9 +73,17 @@ constexpr int CloseShapes = 2;
 // column lose.
 class CellShapes {
 public:
+    // One reduction measured cell by cell, so that a reduction differing
+    // from it in a few cells is measured by those cells alone.
+    class Baseline;
+
     explicit CellShapes(const Font& font);
     Legibility Measure(const Plan& plan) const;
     Legibility Measure(const Font& reduced, const Plan& plan) const;
+    // The same figures as above, each cell that reduces as in base taken
+    // from it.
+    Legibility Measure(const Font& reduced, const Plan& plan, const Baseline& base) const;
+    Baseline MeasureCells(const Plan& plan) const;
     const Font& Source() const { return font_; }
 
 private:
@@ -83,11 +94,27 @@ private:
         int firstCell;
         int secondCell;
     };
+    Legibility Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const;
+
     Font font_;
     std::vector<Pair> pairs_; // the pairs clearly apart
     std::vector<Rows> transposed_;
     std::vector<int> holes_;
     std::vector<Crossings> crossings_;
+    std::vector<std::uint16_t> inkRows_; // per cell, its rows with ink, row 0 at bit 15
+    std::vector<std::uint16_t> inkColumns_;
+};
+
+class CellShapes::Baseline {
+    friend class CellShapes;
+    Font reduced_;
+    std::array<int, CellSide> rowImages_ {}; // the output index of each source row and column
+    std::array<int, CellSide> columnImages_ {};
+    std::bitset<CellCount> decimatedCells_ {}; // as the plan's
+    std::vector<int> apart_; // by pair, counted up to CloseShapes + 1
+    std::vector<int> closed_; // by cell: closed counters, fused and lost strokes
+    std::vector<int> fused_;
+    std::vector<long> lost_;
 };
 
 } // namespace hangul

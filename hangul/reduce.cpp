@@ -2,6 +2,8 @@
 // Decimation and merging of cells, and the choice between them.
 #include "hangul/reduce.hpp"
 
+#include <algorithm>
+
 #include "hangul/reduce_lines.hpp"
 
 namespace hangul {
@@ -48,30 +50,64 @@ Font Apply(const Font& font, const Plan& plan)
     return out;
 }
 
+namespace {
+
+// Whether two plans reduce every cell alike: the same runs, each drawn from
+// the same source indices, whatever the methods' names for them, and the
+// same cells decimated.
+bool SameReduction(const Plan& a, const Plan& b)
+{
+    const auto same = [&a, &b](const Runs& x, const Runs& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [&a, &b](const Span& p, const Span& q) {
+            return p.first == q.first && p.last == q.last && SourcesOf(a.method, p) == SourcesOf(b.method, q);
+        });
+    };
+    return same(a.rows, b.rows) && same(a.columns, b.columns) && a.decimatedCells == b.decimatedCells;
+}
+
+} // namespace
+
 Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method)
 {
-    const auto outcome = [&syllables](const Plan& plan) {
-        return Outcome {plan, syllables.Measure(plan), syllables.Legible(plan)};
-    };
     Reduction reduction;
-    reduction.decimation = outcome(DecimationPlan(size));
     const auto choose = [&reduction](const Outcome& chosen) {
         reduction.plan = chosen.plan;
         reduction.figures = chosen.figures;
         reduction.legibility = chosen.legibility;
     };
+    if (IsFullSize(size)) {
+        // Every method keeps every row and column: nothing to search, and the
+        // cells are the source's, so nothing is lost, fused, closed or close.
+        const Figures unchanged {syllables.SharedAtFullSize(), 0, 0};
+        reduction.decimation = {DecimationPlan(size), unchanged, {}};
+        choose(reduction.decimation);
+        reduction.plan.method = method;
+        if (method != Method::Decimate) {
+            reduction.merge = reduction.decimation;
+            reduction.merge->plan.method = Method::Merge;
+        }
+        return reduction;
+    }
+    // Each distinct reduction is measured once.
+    std::vector<const Outcome*> measured;
+    const auto outcome = [&syllables, &measured](const Plan& plan, std::optional<Figures> known = std::nullopt) {
+        for (const Outcome* seen : measured) {
+            if (SameReduction(seen->plan, plan)) {
+                return Outcome {plan, seen->figures, seen->legibility};
+            }
+        }
+        return Outcome {plan, known ? *known : syllables.Measure(plan), syllables.Legible(plan)};
+    };
+    reduction.decimation = outcome(DecimationPlan(size));
+    measured.push_back(&reduction.decimation);
     choose(reduction.decimation);
     if (method == Method::Decimate) {
         return reduction;
     }
-    if (IsFullSize(size)) {
-        // Every method keeps every row and column: nothing to search.
-        reduction.merge = reduction.decimation;
-        reduction.merge->plan.method = Method::Merge;
-        reduction.plan.method = method;
-        return reduction;
-    }
-    reduction.merge = outcome(syllables.SearchMerge(size).plan);
+    // The search counts its own figures exactly (a merge loses no stroke).
+    const Syllables::Searched searched = syllables.SearchMerge(size);
+    reduction.merge = outcome(searched.plan, searched.figures);
+    measured.push_back(&*reduction.merge);
     const int mostShared = reduction.decimation.figures.sharedGlyphs;
     reduction.fellBack = reduction.merge->figures.sharedGlyphs > mostShared;
     if (method == Method::Merge) {

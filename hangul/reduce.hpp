@@ -72,10 +72,17 @@ public:
     explicit Syllables(const Font& font);
 
     Figures Measure(const Plan& plan) const;
+    // The shared glyphs of the font itself, as every full-size plan has.
+    int SharedAtFullSize() const;
     // Of the font's cells reduced by plan: the shared glyphs, and how they read.
     int Shared(const Font& reduced) const;
     Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }
     Legibility Legible(const Font& reduced, const Plan& plan) const { return shapes_.Measure(reduced, plan); }
+    Legibility Legible(const Font& reduced, const Plan& plan, const CellShapes::Baseline& base) const
+    {
+        return shapes_.Measure(reduced, plan, base);
+    }
+    CellShapes::Baseline LegibleCells(const Plan& plan) const { return shapes_.MeasureCells(plan); }
     const Font& Source() const { return shapes_.Source(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search

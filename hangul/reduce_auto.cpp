@@ -2,11 +2,9 @@
 // The auto reduction: runs ORed or kept one index each, chosen by what a
 // reader sees, and the cells that decimation draws whole drawn so.
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <functional>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "hangul/reduce.hpp"
@@ -121,34 +119,24 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared, const Kept
     Scored best {plan, LONG_MAX};
     // The shared glyphs, the costly part, only for a candidate that may
     // still beat the best: they add to the cost.
-    const auto cost = [&](const Plan& candidate) {
+    const auto cost = [&](const Plan& candidate, const CellShapes::Baseline* near) {
         const Font reduced = Apply(syllables.Source(), candidate);
-        const Legibility legibility = syllables.Legible(reduced, candidate);
+        const Legibility legibility
+            = near ? syllables.Legible(reduced, candidate, *near) : syllables.Legible(reduced, candidate);
         if (!apart.Keeps(legibility) || AutoCost(legibility, 0) >= best.cost) {
             return LONG_MAX;
         }
         const int shared = syllables.Shared(reduced);
         return shared > mostShared ? LONG_MAX : AutoCost(legibility, shared);
     };
-    best.cost = cost(plan);
+    best.cost = cost(plan, nullptr);
     for (;;) {
         const std::vector<Plan> neighbours = Neighbours(best.plan);
+        // Each neighbour differs from the best in one run or border: its
+        // cells are measured against the best's, cell by cell.
+        const CellShapes::Baseline near = syllables.LegibleCells(best.plan);
         std::vector<long> costs(neighbours.size(), LONG_MAX);
-        std::atomic<std::size_t> next {0};
-        const auto work = [&]() {
-            for (std::size_t n; (n = next++) < neighbours.size();) {
-                costs[n] = cost(neighbours[n]);
-            }
-        };
-        std::vector<std::thread> running;
-        const unsigned threads = std::min<std::size_t>(WorkerCount(), std::max<std::size_t>(1, neighbours.size()));
-        for (unsigned t = 1; t < threads; ++t) {
-            running.emplace_back(work);
-        }
-        work();
-        for (std::thread& thread : running) {
-            thread.join();
-        }
+        OnWorkers(neighbours.size(), [&](std::size_t n) { costs[n] = cost(neighbours[n], &near); });
         const auto cheapest = std::min_element(costs.begin(), costs.end());
         if (cheapest == costs.end() || *cheapest >= best.cost) {
             return best;
@@ -160,20 +148,12 @@ Scored Descend(const Syllables& syllables, Plan plan, int mostShared, const Kept
 // The syllables (as offsets from the first) whose glyph another has.
 std::vector<std::size_t> SharingSyllables(const Font& reduced)
 {
-    std::vector<std::pair<Rows, std::size_t>> glyphs;
+    std::vector<Rows> glyphs;
+    glyphs.reserve(SyllableCount);
     for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs.emplace_back(GlyphOf(reduced, codePoint), codePoint - FirstSyllable);
+        glyphs.push_back(GlyphOf(reduced, codePoint));
     }
-    std::sort(glyphs.begin(), glyphs.end());
-    std::vector<std::size_t> sharing;
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
-        const bool before = g > 0 && glyphs[g - 1].first == glyphs[g].first;
-        const bool after = g + 1 < glyphs.size() && glyphs[g + 1].first == glyphs[g].first;
-        if (before || after) {
-            sharing.push_back(glyphs[g].second);
-        }
-    }
-    return sharing;
+    return lines::SharingGlyphs(glyphs);
 }
 
 // Decimation keeps a cell's strokes two pixels wide and its counters open

@@ -61,26 +61,29 @@ inline Rows ReduceGlyph(const Rows& glyph, const Plan& plan, const LineMap& colu
 {
     Rows out {};
     for (std::size_t y = 0; y < plan.rows.size(); ++y) {
-        const Line sources = SourcesOf(plan.method, plan.rows[y]);
         Line merged = 0;
-        for (int r = 0; r < CellSide; ++r) {
-            if ((sources & Bit(r)) != 0) {
-                merged = static_cast<Line>(merged | glyph[static_cast<std::size_t>(r)]);
-            }
+        // Only the source rows taken, lowest bit (the last row) first.
+        for (unsigned rest = SourcesOf(plan.method, plan.rows[y]); rest != 0; rest &= rest - 1) {
+            merged = static_cast<Line>(merged | glyph[static_cast<std::size_t>(CellSide - 1 - __builtin_ctz(rest))]);
         }
         out[y] = columns(merged);
     }
     return out;
 }
 
+// Swaps ever smaller blocks across the diagonal (halves, quarters, ...):
+// four rounds of word operations instead of a loop over the 256 pixels.
 inline Rows Transpose(const Rows& glyph)
 {
-    Rows transposed {};
-    for (int r = 0; r < CellSide; ++r) {
-        for (int c = 0; c < CellSide; ++c) {
-            if ((glyph[static_cast<std::size_t>(r)] & Bit(c)) != 0) {
-                transposed[static_cast<std::size_t>(c)] |= Bit(r);
-            }
+    Rows transposed = glyph;
+    unsigned mask = 0x00FFU;
+    for (int block = CellSide / 2; block != 0; block >>= 1, mask ^= mask << block) {
+        for (int k = 0; k < CellSide; k = (k + block + 1) & ~block) {
+            auto& upper = transposed[static_cast<std::size_t>(k)];
+            auto& lower = transposed[static_cast<std::size_t>(k + block)];
+            const unsigned swapped = (upper ^ (static_cast<unsigned>(lower) >> block)) & mask;
+            upper = static_cast<Line>(upper ^ swapped);
+            lower = static_cast<Line>(lower ^ (swapped << block));
         }
     }
     return transposed;
@@ -101,7 +104,9 @@ inline unsigned Interior(unsigned line)
 // The lowest bit of every run of set bits.
 inline unsigned RunStarts(unsigned bits) { return bits & ~(bits << 1); }
 
-// Syllables whose glyph another one of glyphs has.
+// The indices of the glyphs that another one of glyphs equals, and their
+// count.
+std::vector<std::size_t> SharingGlyphs(const std::vector<Rows>& glyphs);
 int CountShared(const std::vector<Rows>& glyphs);
 
 // The lost strokes and fused gaps of a glyph (transposed: its columns as
@@ -110,6 +115,9 @@ class StrokeCounter {
 public:
     explicit StrokeCounter(const Plan& plan);
     void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const;
+    // The output index of each source row, and column.
+    const std::array<int, CellSide>& RowImages() const { return rowImages_; }
+    const std::array<int, CellSide>& ColumnImages() const { return columnImages_; }
 
 private:
     std::array<int, CellSide> rowImages_;

@@ -213,7 +213,7 @@ public:
             }
         }
         const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
-        const unsigned workers = std::max(1U, std::min(MostThreads, WorkerCount()));
+        const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
         walkers_.reserve(workers);
         for (unsigned w = 0; w < workers; ++w) {
             walkers_.emplace_back(*this);

@@ -30,7 +30,15 @@ unsigned WorkerCount()
 
 namespace {
 
-thread_local bool onPoolThread = false;
+// On a pool thread, or on a caller's while it runs its part.
+thread_local bool inParallelWork = false;
+
+struct ParallelWork {
+    ParallelWork() { inParallelWork = true; }
+    ~ParallelWork() { inParallelWork = false; }
+    ParallelWork(const ParallelWork&) = delete;
+    ParallelWork& operator=(const ParallelWork&) = delete;
+};
 
 // Threads started once and woken for each call: a search makes hundreds of
 // short parallel steps, and starting threads for each cost more than some
@@ -41,7 +49,7 @@ public:
     bool Run(unsigned workers, const std::function<void(unsigned)>& work)
     {
         std::unique_lock<std::mutex> use(use_, std::try_to_lock);
-        if (!use.owns_lock() || onPoolThread) {
+        if (!use.owns_lock()) {
             return false;
         }
         {
@@ -55,7 +63,10 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        work(0);
+        {
+            const ParallelWork marked;
+            work(0);
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return pending_ == 0; });
         work_ = nullptr;
@@ -65,7 +76,7 @@ public:
 private:
     void Serve(unsigned index, std::uint64_t seen)
     {
-        onPoolThread = true;
+        inParallelWork = true;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return generation_ != seen; });
@@ -96,9 +107,11 @@ private:
 
 } // namespace
 
+unsigned WorkersHere() { return inParallelWork ? 1 : WorkerCount(); }
+
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work)
 {
-    if (workers <= 1) {
+    if (workers <= 1 || inParallelWork) {
         work(0);
         return;
     }
@@ -107,11 +120,15 @@ void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work)
     if (pool->Run(workers, work)) {
         return;
     }
+    const auto part = [&work](unsigned worker) {
+        const ParallelWork marked;
+        work(worker);
+    };
     std::vector<std::thread> running;
     for (unsigned w = 1; w < workers; ++w) {
-        running.emplace_back(work, w);
+        running.emplace_back(part, w);
     }
-    work(0);
+    part(0);
     for (std::thread& thread : running) {
         thread.join();
     }

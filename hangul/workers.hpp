@@ -14,9 +14,14 @@ namespace hangul {
 // has one), at least 1; always 1 in a build without threads.
 unsigned WorkerCount();
 
+// The threads a job started here may use: WorkerCount(), or 1 from within
+// parallel work (whose threads are all busy).
+unsigned WorkersHere();
+
 // work(w) for every w below workers, w = 0 on the caller's thread and the
 // others on threads kept waiting between calls (started anew only when a
-// call from another thread holds them); returns when all are done.
+// call from another thread holds them); returns when all are done. Called
+// from within such work, it runs work(0) alone: the threads are busy.
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work);
 
 // job(worker, i) for every i below count, shared out over at most workers
@@ -29,6 +34,14 @@ template <typename Job> void OnWorkers(unsigned workers, std::size_t count, cons
             job(worker, i);
         }
     });
+}
+
+// Calls work(i) for every i below tasks, over at most WorkersHere() threads
+// (this one among them), and returns when all are done. Each task should
+// write only its own results, so they are the same however many threads ran.
+template <class Work> void OnWorkers(std::size_t tasks, const Work& work)
+{
+    OnWorkers(WorkersHere(), tasks, [&work](unsigned, std::size_t i) { work(i); });
 }
 
 } // namespace hangul
