@@ -279,6 +279,26 @@ for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "ran
     "$(median_seconds two "$build/hanfont/hanfont" sizes "$work/$font.fnt")" \
     "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
 done
+# The threads' extra work: the CPU time (user and system) of reduce to 10x12
+# on up to eight processors beside one, the median of 5 runs each.
+cpu_seconds() {
+  python3 - "$@" <<'PY'
+import os, statistics, subprocess, sys
+times = []
+for _ in range(5):
+    child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    times.append(usage.ru_utime + usage.ru_stime)
+print("%.3f" % statistics.median(times))
+PY
+}
+many=$(taskset -c 0-7 nproc)
+for font in sample bold random; do
+  one=$(cpu_seconds taskset -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  all=$(cpu_seconds taskset -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  printf '%-34s %8s   (%s s of CPU on 1, %s s on %s; goal: at most 1.1)\n' "reduce $font, CPU on $many beside 1" \
+    "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$one" "$all" "$many"
+done
 # The editor page (make web; make web-test installs playwright-core).
 web_page=${WEB_BUILD:-build-web}/hanfont-editor.html
 if [ -f "$web_page" ] && [ -d web/node_modules/playwright-core ] && command -v chromium > /dev/null; then

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -47,19 +48,22 @@ int SurvivingGaps(unsigned m, unsigned o)
     return surviving;
 }
 
-// The same loop built twice, the population counts as one instruction where
-// the processor has it, chosen when the program runs.
-long OrIntervalPlain(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+// The gap starts of each row of lines, over all of them.
+[[gnu::always_inline]] inline std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
 {
-    return OrInterval(mapped, previous, ors, syllables, first, last);
+    std::array<long, CellSide> gaps {};
+    for (const Rows& rows : lines) {
+        for (std::size_t r = 0; r < gaps.size(); ++r) {
+            gaps[r] += Popcount(RunStarts(Interior(rows[r])));
+        }
+    }
+    return gaps;
 }
 
+// The loops that count, built twice: their population counts as one
+// instruction where the processor has it, chosen when the program runs.
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("popcnt")]] long OrIntervalPopcnt(
-    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
-{
-    return OrInterval(mapped, previous, ors, syllables, first, last);
-}
+template <auto Body, typename... Args> [[gnu::target("popcnt")]] auto WithPopcnt(Args... args) { return Body(args...); }
 
 // Static initializers may run before the runtime's own reads the processor.
 bool HasPopcnt()
@@ -68,10 +72,25 @@ bool HasPopcnt()
     return __builtin_cpu_supports("popcnt") != 0;
 }
 
-const auto OrIntervalHere = HasPopcnt() ? OrIntervalPopcnt : OrIntervalPlain;
+const bool PopcntHere = HasPopcnt();
+
+template <auto Body, typename... Args> auto Counted(Args... args)
+{
+    return PopcntHere ? WithPopcnt<Body>(args...) : Body(args...);
+}
 #else
-const auto OrIntervalHere = OrIntervalPlain;
+template <auto Body, typename... Args> auto Counted(Args... args) { return Body(args...); }
 #endif
+
+long OrIntervalHere(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+{
+    return Counted<OrInterval>(mapped, previous, ors, syllables, first, last);
+}
+
+std::array<long, CellSide> GapsOfRowsHere(const std::vector<Rows>& lines)
+{
+    return Counted<GapsOfRows, const std::vector<Rows>&>(lines);
+}
 
 struct Score {
     int shared = INT_MAX;
@@ -185,19 +204,26 @@ public:
         const LineMap map(Method::Merge, fixed);
         mapped_.resize(syllables_ * CellSide);
         packed_.resize(syllables_);
-        std::array<long, CellSide> gapsOfRow {};
         for (std::size_t s = 0; s < syllables_; ++s) {
             for (int r = 0; r < CellSide; ++r) {
-                const Line line = lines[s][static_cast<std::size_t>(r)];
-                mapped_[s * CellSide + static_cast<std::size_t>(r)] = map(line);
-                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {map(line)}
+                const Line line = map(lines[s][static_cast<std::size_t>(r)]);
+                mapped_[s * CellSide + static_cast<std::size_t>(r)] = line;
+                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
                     << (r % RowsPerWord * CellSide);
-                gapsOfRow[static_cast<std::size_t>(r)] += Popcount(RunStarts(Interior(line)));
             }
         }
+        const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
+        const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
+        walkers_.reserve(workers);
+        for (unsigned w = 0; w < workers; ++w) {
+            walkers_.emplace_back(*this);
+        }
+        // Each first row's intervals on a thread, each OR grown from the
+        // one a row shorter.
         ors_.resize(CellSide * CellSide);
         along_.resize(CellSide * CellSide);
-        for (int first = 0; first < CellSide; ++first) {
+        OnWorkers(workers, CellSide, [&](unsigned, std::size_t from) {
+            const int first = static_cast<int>(from);
             long gaps = 0;
             for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
                 gaps += gapsOfRow[static_cast<std::size_t>(last)];
@@ -207,7 +233,7 @@ public:
                 along_[Interval(first, last)]
                     = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
             }
-        }
+        });
         CountAcross(across, fixed);
         ChooseOrder();
     }
@@ -217,34 +243,65 @@ public:
     // criteria that shares as few is the best. Only when none of the first
     // few does, all are walked, bounded by the best of those tried and the
     // current runs.
-    Score Best(const Runs& current) const
+    Score Best(const Runs& current)
     {
         std::vector<Score> candidates;
         Runs runs;
         Enumerate(0, runs, candidates);
+        OnWorkers(static_cast<unsigned>(walkers_.size()), candidates.size(),
+            [&](unsigned, std::size_t i) { candidates[i] = Unshared(candidates[i].runs); });
         std::sort(candidates.begin(), candidates.end(), Better);
-        std::vector<Walker> walkers(std::max(1U, std::min(MostThreads, WorkerCount())), Walker(*this));
+        std::vector<Walker>& walkers = walkers_;
         Runs apart;
         for (int r = 0; r < CellSide; ++r) {
             apart.push_back({r, r});
         }
-        const int fewest = walkers[0].Shared(apart);
+        const int fewest = walkers[0].Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
-        tried.shared = walkers[0].Shared(current);
-        // The tries over the threads: a try after the first that shares as
-        // few as all rows apart is left undone; that first is the same
-        // whatever the threads did, since every try before it was done.
+        tried.shared = walkers[0].Shared(InWalkOrder(current), INT_MAX);
+        // The tries in waves of a few, shared out over the threads (each
+        // thread's part of a wave in the order of their walks, so that a
+        // walker keeps the splits a try shares with the one before). Each is
+        // bounded by the fewest shared glyphs tried so far: one that shares
+        // more is never the best of the tries. A try after the first that
+        // shares as few as all rows apart is left undone; that first is the
+        // same whatever the threads did, since every try before it was done,
+        // and no thread count tries more than a wave beyond it.
         const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
+        std::vector<std::pair<Runs, std::size_t>> paths;
+        for (std::size_t i = 0; i < tries; ++i) {
+            paths.emplace_back(InWalkOrder(candidates[i].runs), i);
+        }
+        const auto walkOrder = [](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
+        };
         std::atomic<std::size_t> firstFewest {tries};
-        OnWalkers(walkers, tries, [&](Walker& walker, std::size_t i) {
-            if (i > firstFewest.load(std::memory_order_relaxed)) {
-                return;
+        std::atomic<int> fewestTried {tried.shared};
+        for (std::size_t wave = 0; wave < tries && firstFewest == tries; wave += TriesPerWave) {
+            const std::size_t end = std::min(tries, wave + TriesPerWave);
+            const std::size_t part = (end - wave + walkers.size() - 1) / walkers.size();
+            for (std::size_t from = wave; from < end; from += part) {
+                std::sort(paths.begin() + static_cast<std::ptrdiff_t>(from),
+                    paths.begin() + static_cast<std::ptrdiff_t>(std::min(end, from + part)), walkOrder);
             }
-            candidates[i].shared = walker.Shared(candidates[i].runs);
-            std::size_t seen = firstFewest.load(std::memory_order_relaxed);
-            while (candidates[i].shared == fewest && i < seen
-                && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
-        });
+            OnWalkers((end - wave + part - 1) / part, [&](Walker& walker, std::size_t job) {
+                for (std::size_t k = wave + job * part; k < std::min(end, wave + (job + 1) * part); ++k) {
+                    const std::size_t i = paths[k].second;
+                    if (i > firstFewest.load(std::memory_order_relaxed)) {
+                        continue;
+                    }
+                    const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
+                    candidates[i].shared = shared;
+                    int least = fewestTried.load(std::memory_order_relaxed);
+                    while (shared < least
+                        && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) { }
+                    std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+                    while (shared == fewest && i < seen
+                        && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+                }
+            });
+        }
         if (firstFewest < tries) {
             return candidates[firstFewest];
         }
@@ -255,15 +312,16 @@ public:
     }
 
 private:
-    static constexpr std::size_t TriesBeforeWalking = 64;
+    static constexpr std::size_t TriesBeforeWalking = 16;
+    static constexpr std::size_t TriesPerWave = 8;
 
-    // All run sets from row first on, scored but for shared glyphs.
+    // All run sets from row first on.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
     {
         const int left = count_ - static_cast<int>(runs.size());
         if (first == CellSide || left == 0) {
             if (first == CellSide && left == 0) {
-                candidates.push_back(Unshared(runs));
+                candidates.push_back({INT_MAX, 0, 0, runs});
             }
             return;
         }
@@ -287,30 +345,18 @@ private:
         return score;
     }
 
+    // job(walker, i) for every i below count, shared out over the walkers,
+    // one thread each.
+    template <typename Job> void OnWalkers(std::size_t count, const Job& job)
+    {
+        OnWorkers(static_cast<unsigned>(walkers_.size()), count,
+            [&](unsigned worker, std::size_t i) { job(walkers_[worker], i); });
+    }
+
     // Walks all candidates; a subtree goes when even its unavoidable
     // shared glyphs are more than those of the best candidate so far,
     // starting from the best one tried.
-    // job(walker, i) for every i below count, shared out over the walkers,
-    // one thread each.
-    template <typename Job> static void OnWalkers(std::vector<Walker>& walkers, std::size_t count, const Job& job)
-    {
-        std::atomic<std::size_t> next {0};
-        const auto work = [&](Walker& walker) {
-            for (std::size_t i; (i = next++) < count;) {
-                job(walker, i);
-            }
-        };
-        std::vector<std::thread> running;
-        for (std::size_t t = 1; t < walkers.size(); ++t) {
-            running.emplace_back(work, std::ref(walkers[t]));
-        }
-        work(walkers[0]);
-        for (std::thread& thread : running) {
-            thread.join();
-        }
-    }
-
-    Score Walk(const Score& tried, std::vector<Walker>& walkers) const
+    Score Walk(const Score& tried, std::vector<Walker>& walkers)
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -328,7 +374,7 @@ private:
             walker.best = tried;
             walker.fewestSeen = &fewestSeen;
         }
-        OnWalkers(walkers, tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
+        OnWalkers(tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
         const Score* best = &walkers[0].best;
         for (const Walker& walker : walkers) {
             best = Better(walker.best, *best) ? &walker.best : best;
@@ -337,7 +383,6 @@ private:
     }
 
     static constexpr unsigned MostThreads = 8;
-    static constexpr int BoundedDepth = 4; // deeper, the bound costs more than it saves
 
     struct Choice {
         Span run;
@@ -380,6 +425,7 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
                 members[d + 1], groups[d + 1]);
+            refined = d + 1;
         }
 
         // Splits the groups of the first size syllables of ids by their
@@ -409,6 +455,26 @@ private:
                 ++kept;
             }
             return static_cast<int>(kept);
+        }
+
+        // The shared glyphs after splitting the groups of level depth by
+        // the OR over path[depth], or more than bound once they are.
+        int CountShared(int depth, int bound)
+        {
+            const auto d = static_cast<std::size_t>(depth);
+            const auto n = static_cast<std::size_t>(sizes[d]);
+            const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
+            table.Clear(n);
+            int shared = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[static_cast<std::size_t>(members[d][j])]));
+                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
+                ++slot.count;
+                if (shared > bound) {
+                    break;
+                }
+            }
+            return shared;
         }
 
         // Whether more than bound glyphs stay shared however the undecided
@@ -468,18 +534,24 @@ private:
                                          : std::min(best.shared, fewestSeen->load(std::memory_order_relaxed));
         }
 
+        // The last run is forced: it is only counted. Before it, every
+        // node is bounded (the bound is one pass, as cheap as a split).
         void Descend(int depth, unsigned covered)
         {
             const int left = search.count_ - depth;
-            if (left == 0) {
+            if (left == 0) { // the tasks decide up to two runs
                 Consider(sizes[static_cast<std::size_t>(depth)]);
                 return;
             }
-            if (depth <= BoundedDepth && MoreUnavoidable(depth, covered, Bound())) {
+            if (left > 1 && MoreUnavoidable(depth, covered, Bound())) {
                 return;
             }
             for (const Choice& choice : search.Choices(covered, left)) {
                 path[static_cast<std::size_t>(depth)] = choice.run;
+                if (left == 1) {
+                    Consider(CountShared(depth, Bound()));
+                    continue;
+                }
                 Refine(depth);
                 Descend(depth + 1, choice.covered);
             }
@@ -503,14 +575,28 @@ private:
             }
         }
 
-        // The shared glyphs of one run set.
-        int Shared(const Runs& runs)
+        // The shared glyphs of one run set in the walk's order, or more
+        // than bound once they are certain to be; the splits it shares with
+        // the walker's last path are kept.
+        int Shared(const Runs& ordered, int bound)
         {
-            for (std::size_t d = 0; d < runs.size(); ++d) {
-                path[d] = runs[d];
-                Refine(static_cast<int>(d));
+            const std::size_t last = ordered.size() - 1;
+            std::size_t d = 0;
+            unsigned covered = 0;
+            for (; d < std::min(refined, last) && path[d] == ordered[d]; ++d) {
+                covered |= Covering(ordered[d]);
             }
-            return sizes[runs.size()];
+            for (; d < last; ++d) {
+                // At depth 0 the bound is all rows apart, never above it.
+                if (d > 0 && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
+                    return INT_MAX;
+                }
+                path[d] = ordered[d];
+                Refine(static_cast<int>(d));
+                covered |= Covering(ordered[d]);
+            }
+            path[last] = ordered[last];
+            return CountShared(static_cast<int>(last), bound);
         }
 
         const AxisSearch& search;
@@ -520,6 +606,7 @@ private:
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
         std::array<Span, CellSide> path {};
+        std::size_t refined = 0; // the levels split by path[0 ..] so far
         Score best;
         std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
     };
@@ -574,54 +661,82 @@ private:
 
     // Greedily, the row that splits the syllables into the most classes
     // together with the rows before it: deciding the runs through such rows
-    // first leaves few syllables equal early.
+    // first leaves few syllables equal early. A syllable alone in its class
+    // stays one class whatever row comes next, so only those still equal to
+    // another are counted and split (the same order, at a fraction of the
+    // cost once most are alone).
     void ChooseOrder()
     {
-        KeyTable table;
+        std::vector<int> ids(syllables_);
+        std::iota(ids.begin(), ids.end(), 0);
         std::vector<int> classes(syllables_, 0);
+        std::vector<int> nextIds(syllables_);
+        std::vector<int> nextClasses(syllables_);
+        int equal = static_cast<int>(syllables_);
         unsigned chosen = 0;
         for (int& next : order_) {
-            int bestCount = -1;
-            for (int r = 0; r < CellSide; ++r) {
-                if ((chosen & 1U << r) != 0) {
-                    continue;
+            // The classes each row would make, a row to a thread; the first
+            // of the most is taken.
+            std::array<int, CellSide> counts {};
+            OnWalkers(CellSide, [&](Walker& walker, std::size_t row) {
+                if ((chosen & 1U << row) != 0) {
+                    counts[row] = -1;
+                    return;
                 }
-                table.Clear(syllables_);
-                int count = 0;
-                for (std::size_t s = 0; s < syllables_; ++s) {
-                    count += table.Find(GroupKey(classes[s], Mapped(s, r))).count++ == 0 ? 1 : 0;
+                const std::vector<Line>& values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))];
+                walker.table.Clear(static_cast<std::size_t>(equal));
+                int classesOfRow = 0;
+                for (std::size_t j = 0; j < static_cast<std::size_t>(equal); ++j) {
+                    KeyTable::Slot& slot
+                        = walker.table.Find(GroupKey(classes[j], values[static_cast<std::size_t>(ids[j])]));
+                    classesOfRow += slot.count++ == 0 ? 1 : 0;
                 }
-                if (count > bestCount) {
-                    bestCount = count;
-                    next = r;
-                }
-            }
+                counts[row] = classesOfRow;
+            });
+            next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            table.Clear(syllables_);
-            int nextClass = 0;
-            for (std::size_t s = 0; s < syllables_; ++s) {
-                KeyTable::Slot& slot = table.Find(GroupKey(classes[s], Mapped(s, next)));
-                if (slot.id < 0) {
-                    slot.id = nextClass++;
-                }
-                classes[s] = slot.id;
-            }
+            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses);
+            ids.swap(nextIds);
+            classes.swap(nextClasses);
         }
     }
 
-    // The fewest runs that can cover the rows not yet covered.
-    int FewestRuns(unsigned covered) const
+    // Runs in the order the walk decides them: each the run through the
+    // first row of order_ that no run before it holds.
+    Runs InWalkOrder(const Runs& runs) const
     {
-        int runs = 0;
+        Runs ordered;
+        unsigned covered = 0;
+        for (const int row : order_) {
+            if ((covered & 1U << row) == 0) {
+                const Span& run = *std::find_if(
+                    runs.begin(), runs.end(), [row](const Span& r) { return r.first <= row && row <= r.last; });
+                ordered.push_back(run);
+                covered |= Covering(run);
+            }
+        }
+        return ordered;
+    }
+
+    // The rows of a run as plain bits.
+    static unsigned Covering(const Span& run) { return (2U << run.last) - (1U << run.first); }
+
+    // Whether exactly runs runs can cover the rows not yet covered: no
+    // fewer than the gaps between covered rows need, no more than rows.
+    bool Coverable(unsigned covered, int runs) const
+    {
+        int fewest = 0;
+        int open = 0;
         for (int r = 0; r < CellSide;) {
             int rows = 0;
             for (; r < CellSide && (covered & 1U << r) == 0; ++r) {
                 ++rows;
             }
-            runs += (rows + longest_ - 1) / longest_;
+            fewest += (rows + longest_ - 1) / longest_;
+            open += rows;
             for (; r < CellSide && (covered & 1U << r) != 0; ++r) { }
         }
-        return runs;
+        return fewest <= runs && runs <= open;
     }
 
     // The runs through the first undecided row of order_ that leave the
@@ -637,8 +752,8 @@ private:
         std::vector<Choice> choices;
         for (int first = std::max(top, row - longest_ + 1); first <= row; ++first) {
             for (int last = row; last <= std::min(bottom, first + longest_ - 1); ++last) {
-                const unsigned now = covered | ((2U << last) - (1U << first));
-                if (CellSide - Popcount(now) >= left - 1 && FewestRuns(now) <= left - 1) {
+                const unsigned now = covered | Covering({first, last});
+                if (Coverable(now, left - 1)) {
                     choices.push_back({{first, last}, now});
                 }
             }
@@ -656,6 +771,7 @@ private:
     std::vector<std::pair<unsigned, long>> keys_;
     long alwaysFused_ = 0;
     std::array<int, CellSide> order_ {};
+    std::vector<Walker> walkers_; // one a thread
 };
 
 } // namespace
