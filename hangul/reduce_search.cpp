@@ -212,6 +212,7 @@ public:
                     << (r % RowsPerWord * CellSide);
             }
         }
+        FindDistinct();
         const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
         walkers_.reserve(workers);
@@ -402,10 +403,9 @@ private:
                 level.resize(search.syllables_);
             }
             slotOf.resize(search.syllables_);
-            for (std::size_t s = 0; s < search.syllables_; ++s) {
-                members[0][s] = static_cast<int>(s);
-            }
-            sizes[0] = static_cast<int>(search.syllables_);
+            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
+            sizes[0] = static_cast<int>(search.distinct_.size());
+            shares[0] = static_cast<int>(search.syllables_);
         }
 
         void Run(const std::array<Choice, 2>& task)
@@ -424,24 +424,27 @@ private:
         {
             const auto d = static_cast<std::size_t>(depth);
             sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
-                members[d + 1], groups[d + 1]);
+                members[d + 1], groups[d + 1], shares[d + 1]);
             refined = d + 1;
         }
 
-        // Splits the groups of the first size syllables of ids by their
-        // ors, keeping those still equal to another; returns how many.
+        // Splits the groups of the first size distinct syllables of ids by
+        // their ors, keeping those still equal to another; returns how many,
+        // and in share the syllables they stand for.
         int Split(const std::vector<int>& ids, const std::vector<int>& in, int size, const std::vector<Line>& ors,
-            std::vector<int>& outIds, std::vector<int>& out)
+            std::vector<int>& outIds, std::vector<int>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             table.Clear(n);
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]));
-                ++slot.count;
+                const auto id = static_cast<std::size_t>(ids[j]);
+                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[id]));
+                slot.count += search.copies_[id];
                 slotOf[j] = &slot;
             }
             std::size_t kept = 0;
             int nextGroup = 0;
+            share = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 KeyTable::Slot& slot = *slotOf[j];
                 if (slot.count < 2) {
@@ -452,9 +455,18 @@ private:
                 }
                 outIds[kept] = ids[j];
                 out[kept] = slot.id;
+                share += search.copies_[static_cast<std::size_t>(ids[j])];
                 ++kept;
             }
             return static_cast<int>(kept);
+        }
+
+        // How many more syllables share a glyph once copies more join a
+        // class of count.
+        static int SharedJoining(int count, int copies)
+        {
+            const int after = count + copies;
+            return (after < 2 ? 0 : after) - (count < 2 ? 0 : count);
         }
 
         // The shared glyphs after splitting the groups of level depth by
@@ -467,9 +479,10 @@ private:
             table.Clear(n);
             int shared = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[static_cast<std::size_t>(members[d][j])]));
-                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
-                ++slot.count;
+                const auto id = static_cast<std::size_t>(members[d][j]);
+                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[id]));
+                shared += SharedJoining(slot.count, search.copies_[id]);
+                slot.count += search.copies_[id];
                 if (shared > bound) {
                     break;
                 }
@@ -485,7 +498,7 @@ private:
         {
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
-            if (static_cast<int>(n) <= bound) {
+            if (shares[d] <= bound) {
                 return false;
             }
             Packed open {};
@@ -516,8 +529,9 @@ private:
                 }
                 KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(j),
                     [&](std::uint32_t other) { return same(other, j); });
-                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
-                ++slot.count;
+                const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                shared += SharedJoining(slot.count, copies);
+                slot.count += copies;
                 if (shared > bound) {
                     return true;
                 }
@@ -540,7 +554,7 @@ private:
         {
             const int left = search.count_ - depth;
             if (left == 0) { // the tasks decide up to two runs
-                Consider(sizes[static_cast<std::size_t>(depth)]);
+                Consider(shares[static_cast<std::size_t>(depth)]);
                 return;
             }
             if (left > 1 && MoreUnavoidable(depth, covered, Bound())) {
@@ -602,7 +616,8 @@ private:
         const AxisSearch& search;
         std::array<std::vector<int>, CellSide + 1> members;
         std::array<std::vector<int>, CellSide + 1> groups;
-        std::array<int, CellSide + 1> sizes {};
+        std::array<int, CellSide + 1> sizes {}; // distinct syllables by level
+        std::array<int, CellSide + 1> shares {}; // the syllables they stand for
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
         std::array<Span, CellSide> path {};
@@ -667,12 +682,13 @@ private:
     // cost once most are alone).
     void ChooseOrder()
     {
-        std::vector<int> ids(syllables_);
-        std::iota(ids.begin(), ids.end(), 0);
+        std::vector<int> ids(distinct_);
+        ids.resize(syllables_);
         std::vector<int> classes(syllables_, 0);
         std::vector<int> nextIds(syllables_);
         std::vector<int> nextClasses(syllables_);
-        int equal = static_cast<int>(syllables_);
+        int equal = static_cast<int>(distinct_.size());
+        int share = 0;
         unsigned chosen = 0;
         for (int& next : order_) {
             // The classes each row would make, a row to a thread; the first
@@ -695,10 +711,30 @@ private:
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses);
+            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
             ids.swap(nextIds);
             classes.swap(nextClasses);
         }
+    }
+
+    // Syllables whose mapped rows are all equal fall in one class whatever
+    // the runs, so the walks split and count one of each, weighed by its
+    // copies: the first of each in distinct_, their number in copies_.
+    void FindDistinct()
+    {
+        std::vector<int> byRows(syllables_);
+        std::iota(byRows.begin(), byRows.end(), 0);
+        std::stable_sort(byRows.begin(), byRows.end(),
+            [this](int a, int b) { return packed_[static_cast<std::size_t>(a)] < packed_[static_cast<std::size_t>(b)]; });
+        copies_.assign(syllables_, 0);
+        for (std::size_t i = 0; i < syllables_;) {
+            const auto first = static_cast<std::size_t>(byRows[i]);
+            for (; i < syllables_ && packed_[static_cast<std::size_t>(byRows[i])] == packed_[first]; ++i) {
+                ++copies_[first];
+            }
+            distinct_.push_back(static_cast<int>(first));
+        }
+        std::sort(distinct_.begin(), distinct_.end());
     }
 
     // Runs in the order the walk decides them: each the run through the
@@ -766,6 +802,8 @@ private:
     std::size_t syllables_;
     std::vector<Line> mapped_; // each row through the fixed runs
     std::vector<Packed> packed_; // the same, four rows to a word
+    std::vector<int> distinct_; // the first syllable of each set of equal packed_
+    std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
     std::vector<std::pair<unsigned, long>> keys_;
