@@ -415,7 +415,11 @@ private:
                 path[static_cast<std::size_t>(depth)] = task[static_cast<std::size_t>(depth)].run;
                 Refine(depth);
             }
-            Descend(decided, task[static_cast<std::size_t>(decided - 1)].covered);
+            const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
+            if (search.count_ - decided > 1 && MoreUnavoidable(decided, covered, Bound())) {
+                return;
+            }
+            Descend(decided, covered);
         }
 
         // Splits the groups of level depth by the OR over path[depth] into
@@ -493,8 +497,11 @@ private:
         // Whether more than bound glyphs stay shared however the undecided
         // rows are run: those still equal with every undecided row apart,
         // found in one pass over the undecided rows together; it stops as
-        // soon as more than bound are found.
-        bool MoreUnavoidable(int depth, unsigned covered, int bound)
+        // soon as more than bound are found. With next, the ORs of a run
+        // about to be decided (its rows in covered), it bounds the level that
+        // run's split would make without making it: a syllable the split
+        // would drop is alone here too.
+        bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
@@ -510,10 +517,14 @@ private:
             }
             const std::vector<int>& ids = members[d];
             const std::vector<int>& in = groups[d];
+            const auto group = [&](std::size_t j) {
+                return next == nullptr ? static_cast<std::uint32_t>(in[j])
+                                       : GroupKey(in[j], next[static_cast<std::size_t>(ids[j])]);
+            };
             const auto same = [&](std::size_t a, std::size_t b) {
                 const Packed& x = search.packed_[static_cast<std::size_t>(ids[a])];
                 const Packed& y = search.packed_[static_cast<std::size_t>(ids[b])];
-                bool equal = in[a] == in[b];
+                bool equal = group(a) == group(b);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
                 }
@@ -523,7 +534,7 @@ private:
             int shared = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
-                std::uint64_t hash = static_cast<std::uint64_t>(in[j]);
+                std::uint64_t hash = group(j);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
@@ -549,7 +560,8 @@ private:
         }
 
         // The last run is forced: it is only counted. Before it, every
-        // node is bounded (the bound is one pass, as cheap as a split).
+        // node is bounded (the bound is one pass, as cheap as a split), and
+        // before its split, so that a node the bound cuts is never split.
         void Descend(int depth, unsigned covered)
         {
             const int left = search.count_ - depth;
@@ -557,10 +569,12 @@ private:
                 Consider(shares[static_cast<std::size_t>(depth)]);
                 return;
             }
-            if (left > 1 && MoreUnavoidable(depth, covered, Bound())) {
-                return;
-            }
             for (const Choice& choice : search.Choices(covered, left)) {
+                if (left > 2
+                    && MoreUnavoidable(depth, choice.covered, Bound(),
+                        search.ors_[Interval(choice.run.first, choice.run.last)].data())) {
+                    continue;
+                }
                 path[static_cast<std::size_t>(depth)] = choice.run;
                 if (left == 1) {
                     Consider(CountShared(depth, Bound()));
