@@ -614,21 +614,14 @@ private:
             for (; d < std::min(refined, last) && path[d] == ordered[d]; ++d) {
                 covered |= Covering(ordered[d]);
             }
-            // At depth 0 the bound is all rows apart, never above it; a level
-            // kept from the last path is bounded as it is, each next one
-            // before its split.
-            if (d > 0 && d < last && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
-                return INT_MAX;
-            }
             for (; d < last; ++d) {
-                covered |= Covering(ordered[d]);
-                if (d + 1 < last
-                    && MoreUnavoidable(static_cast<int>(d), covered, bound,
-                        search.ors_[Interval(ordered[d].first, ordered[d].last)].data())) {
+                // At depth 0 the bound is all rows apart, never above it.
+                if (d > 0 && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
                     return INT_MAX;
                 }
                 path[d] = ordered[d];
                 Refine(static_cast<int>(d));
+                covered |= Covering(ordered[d]);
             }
             path[last] = ordered[last];
             return CountShared(static_cast<int>(last), bound);
