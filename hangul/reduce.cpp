@@ -116,7 +116,7 @@ Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method
     }
     // Auto starts from the better of the two and shares no more glyphs.
     const Outcome& start = reduction.fellBack ? reduction.decimation : *reduction.merge;
-    choose(outcome(syllables.SearchAuto(start.plan, start.figures.sharedGlyphs)));
+    choose(outcome(syllables.SearchAuto(start.plan, start.legibility, start.figures.sharedGlyphs)));
     return reduction;
 }
 

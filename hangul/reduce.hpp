@@ -102,8 +102,9 @@ public:
     // lowers AutoCost, shares no more than mostShared glyphs and makes no
     // pair of cells with counters close that start kept apart; then the
     // cells that decimation loses no stroke of decimated, where that keeps
-    // to the same two limits.
-    Plan SearchAuto(const Plan& start, int mostShared) const;
+    // to the same two limits. startLegibility is Legible(start), measured
+    // already.
+    Plan SearchAuto(const Plan& start, const Legibility& startLegibility, int mostShared) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }
 

@@ -224,10 +224,11 @@ long AutoCost(const Legibility& legibility, int sharedGlyphs)
         + LostStrokeWeight * legibility.lostStrokes + sharedGlyphs / SharedGlyphShare;
 }
 
-Plan Syllables::SearchAuto(const Plan& start, int mostShared) const
+Plan Syllables::SearchAuto(const Plan& start, const Legibility& startLegibility, int mostShared) const
 {
+    // The same reduction in auto's terms: the same legibility.
     const Plan plan = AsAuto(start);
-    const KeptApart apart(Legible(plan));
+    const KeptApart apart(startLegibility);
     return DecimateWhole(*this, Descend(*this, plan, mostShared, apart).plan, mostShared, apart);
 }
 

@@ -118,9 +118,9 @@ StrokeCounter::StrokeCounter(const Plan& plan)
 {
 }
 
-void StrokeCounter::Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const
+void StrokeCounter::Count(
+    const Rows& glyph, const Rows& transposed, const Rows& out, const Rows& outColumns, Figures& figures) const
 {
-    const Rows outColumns = Transpose(out);
     long lost = 0;
     long fused = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
@@ -181,12 +181,13 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
         const char32_t codePoint = FirstSyllable + static_cast<char32_t>(s);
         composed[s] = GlyphOf(reduced, codePoint);
+        const Rows composedColumns = Transpose(composed[s]);
         const SyllableCells cells = CellsOf(*Decompose(codePoint));
         for (const int cell : {cells.initial, cells.vowel, cells.final}) {
             if (cell >= 0) {
                 const auto c = static_cast<std::size_t>(cell);
                 (plan.decimatedCells[c] ? byDecimation : byRuns)
-                    .Count(source.cells[c], transposed[c], composed[s], counted);
+                    .Count(source.cells[c], transposed[c], composed[s], composedColumns, counted);
             }
         }
     });

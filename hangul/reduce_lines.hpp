@@ -114,7 +114,13 @@ int CountShared(const std::vector<Rows>& glyphs);
 class StrokeCounter {
 public:
     explicit StrokeCounter(const Plan& plan);
-    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const;
+    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, Figures& figures) const
+    {
+        Count(glyph, transposed, out, Transpose(out), figures);
+    }
+    // With out's columns as rows already (several cells of one glyph).
+    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, const Rows& outColumns,
+        Figures& figures) const;
     // The output index of each source row, and column.
     const std::array<int, CellSide>& RowImages() const { return rowImages_; }
     const std::array<int, CellSide>& ColumnImages() const { return columnImages_; }
