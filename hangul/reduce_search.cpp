@@ -212,6 +212,7 @@ public:
                     << (r % RowsPerWord * CellSide);
             }
         }
+        FindDistinct();
         const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
         walkers_.reserve(workers);
@@ -402,10 +403,9 @@ private:
                 level.resize(search.syllables_);
             }
             slotOf.resize(search.syllables_);
-            for (std::size_t s = 0; s < search.syllables_; ++s) {
-                members[0][s] = static_cast<int>(s);
-            }
-            sizes[0] = static_cast<int>(search.syllables_);
+            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
+            sizes[0] = static_cast<int>(search.distinct_.size());
+            shares[0] = static_cast<int>(search.syllables_);
         }
 
         void Run(const std::array<Choice, 2>& task)
@@ -415,7 +415,11 @@ private:
                 path[static_cast<std::size_t>(depth)] = task[static_cast<std::size_t>(depth)].run;
                 Refine(depth);
             }
-            Descend(decided, task[static_cast<std::size_t>(decided - 1)].covered);
+            const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
+            if (search.count_ - decided > 1 && MoreUnavoidable(decided, covered, Bound())) {
+                return;
+            }
+            Descend(decided, covered);
         }
 
         // Splits the groups of level depth by the OR over path[depth] into
@@ -424,24 +428,27 @@ private:
         {
             const auto d = static_cast<std::size_t>(depth);
             sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
-                members[d + 1], groups[d + 1]);
+                members[d + 1], groups[d + 1], shares[d + 1]);
             refined = d + 1;
         }
 
-        // Splits the groups of the first size syllables of ids by their
-        // ors, keeping those still equal to another; returns how many.
+        // Splits the groups of the first size distinct syllables of ids by
+        // their ors, keeping those still equal to another; returns how many,
+        // and in share the syllables they stand for.
         int Split(const std::vector<int>& ids, const std::vector<int>& in, int size, const std::vector<Line>& ors,
-            std::vector<int>& outIds, std::vector<int>& out)
+            std::vector<int>& outIds, std::vector<int>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             table.Clear(n);
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]));
-                ++slot.count;
+                const auto id = static_cast<std::size_t>(ids[j]);
+                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[id]));
+                slot.count += search.copies_[id];
                 slotOf[j] = &slot;
             }
             std::size_t kept = 0;
             int nextGroup = 0;
+            share = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 KeyTable::Slot& slot = *slotOf[j];
                 if (slot.count < 2) {
@@ -452,9 +459,18 @@ private:
                 }
                 outIds[kept] = ids[j];
                 out[kept] = slot.id;
+                share += search.copies_[static_cast<std::size_t>(ids[j])];
                 ++kept;
             }
             return static_cast<int>(kept);
+        }
+
+        // How many more syllables share a glyph once copies more join a
+        // class of count.
+        static int SharedJoining(int count, int copies)
+        {
+            const int after = count + copies;
+            return (after < 2 ? 0 : after) - (count < 2 ? 0 : count);
         }
 
         // The shared glyphs after splitting the groups of level depth by
@@ -467,9 +483,10 @@ private:
             table.Clear(n);
             int shared = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[static_cast<std::size_t>(members[d][j])]));
-                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
-                ++slot.count;
+                const auto id = static_cast<std::size_t>(members[d][j]);
+                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[id]));
+                shared += SharedJoining(slot.count, search.copies_[id]);
+                slot.count += search.copies_[id];
                 if (shared > bound) {
                     break;
                 }
@@ -480,12 +497,15 @@ private:
         // Whether more than bound glyphs stay shared however the undecided
         // rows are run: those still equal with every undecided row apart,
         // found in one pass over the undecided rows together; it stops as
-        // soon as more than bound are found.
-        bool MoreUnavoidable(int depth, unsigned covered, int bound)
+        // soon as more than bound are found. With next, the ORs of a run
+        // about to be decided (its rows in covered), it bounds the level that
+        // run's split would make without making it: a syllable the split
+        // would drop is alone here too.
+        bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
-            if (static_cast<int>(n) <= bound) {
+            if (shares[d] <= bound) {
                 return false;
             }
             Packed open {};
@@ -497,10 +517,14 @@ private:
             }
             const std::vector<int>& ids = members[d];
             const std::vector<int>& in = groups[d];
+            const auto group = [&](std::size_t j) {
+                return next == nullptr ? static_cast<std::uint32_t>(in[j])
+                                       : GroupKey(in[j], next[static_cast<std::size_t>(ids[j])]);
+            };
             const auto same = [&](std::size_t a, std::size_t b) {
                 const Packed& x = search.packed_[static_cast<std::size_t>(ids[a])];
                 const Packed& y = search.packed_[static_cast<std::size_t>(ids[b])];
-                bool equal = in[a] == in[b];
+                bool equal = group(a) == group(b);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
                 }
@@ -510,14 +534,15 @@ private:
             int shared = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
-                std::uint64_t hash = static_cast<std::uint64_t>(in[j]);
+                std::uint64_t hash = group(j);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
                 KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(j),
                     [&](std::uint32_t other) { return same(other, j); });
-                shared += slot.count == 0 ? 0 : slot.count == 1 ? 2 : 1;
-                ++slot.count;
+                const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                shared += SharedJoining(slot.count, copies);
+                slot.count += copies;
                 if (shared > bound) {
                     return true;
                 }
@@ -535,18 +560,21 @@ private:
         }
 
         // The last run is forced: it is only counted. Before it, every
-        // node is bounded (the bound is one pass, as cheap as a split).
+        // node is bounded (the bound is one pass, as cheap as a split), and
+        // before its split, so that a node the bound cuts is never split.
         void Descend(int depth, unsigned covered)
         {
             const int left = search.count_ - depth;
             if (left == 0) { // the tasks decide up to two runs
-                Consider(sizes[static_cast<std::size_t>(depth)]);
-                return;
-            }
-            if (left > 1 && MoreUnavoidable(depth, covered, Bound())) {
+                Consider(shares[static_cast<std::size_t>(depth)]);
                 return;
             }
             for (const Choice& choice : search.Choices(covered, left)) {
+                if (left > 2
+                    && MoreUnavoidable(depth, choice.covered, Bound(),
+                        search.ors_[Interval(choice.run.first, choice.run.last)].data())) {
+                    continue;
+                }
                 path[static_cast<std::size_t>(depth)] = choice.run;
                 if (left == 1) {
                     Consider(CountShared(depth, Bound()));
@@ -602,7 +630,8 @@ private:
         const AxisSearch& search;
         std::array<std::vector<int>, CellSide + 1> members;
         std::array<std::vector<int>, CellSide + 1> groups;
-        std::array<int, CellSide + 1> sizes {};
+        std::array<int, CellSide + 1> sizes {}; // distinct syllables by level
+        std::array<int, CellSide + 1> shares {}; // the syllables they stand for
         std::vector<KeyTable::Slot*> slotOf;
         KeyTable table;
         std::array<Span, CellSide> path {};
@@ -667,12 +696,13 @@ private:
     // cost once most are alone).
     void ChooseOrder()
     {
-        std::vector<int> ids(syllables_);
-        std::iota(ids.begin(), ids.end(), 0);
+        std::vector<int> ids(distinct_);
+        ids.resize(syllables_);
         std::vector<int> classes(syllables_, 0);
         std::vector<int> nextIds(syllables_);
         std::vector<int> nextClasses(syllables_);
-        int equal = static_cast<int>(syllables_);
+        int equal = static_cast<int>(distinct_.size());
+        int share = 0;
         unsigned chosen = 0;
         for (int& next : order_) {
             // The classes each row would make, a row to a thread; the first
@@ -695,10 +725,30 @@ private:
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses);
+            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
             ids.swap(nextIds);
             classes.swap(nextClasses);
         }
+    }
+
+    // Syllables whose mapped rows are all equal fall in one class whatever
+    // the runs, so the walks split and count one of each, weighed by its
+    // copies: the first of each in distinct_, their number in copies_.
+    void FindDistinct()
+    {
+        std::vector<int> byRows(syllables_);
+        std::iota(byRows.begin(), byRows.end(), 0);
+        std::stable_sort(byRows.begin(), byRows.end(),
+            [this](int a, int b) { return packed_[static_cast<std::size_t>(a)] < packed_[static_cast<std::size_t>(b)]; });
+        copies_.assign(syllables_, 0);
+        for (std::size_t i = 0; i < syllables_;) {
+            const auto first = static_cast<std::size_t>(byRows[i]);
+            for (; i < syllables_ && packed_[static_cast<std::size_t>(byRows[i])] == packed_[first]; ++i) {
+                ++copies_[first];
+            }
+            distinct_.push_back(static_cast<int>(first));
+        }
+        std::sort(distinct_.begin(), distinct_.end());
     }
 
     // Runs in the order the walk decides them: each the run through the
@@ -766,6 +816,8 @@ private:
     std::size_t syllables_;
     std::vector<Line> mapped_; // each row through the fixed runs
     std::vector<Packed> packed_; // the same, four rows to a word
+    std::vector<int> distinct_; // the first syllable of each set of equal packed_
+    std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
     std::vector<std::pair<unsigned, long>> keys_;
