@@ -493,8 +493,12 @@ private:
         void Run(const std::array<Choice, 2>& task)
         {
             const int decided = search.count_ == 1 ? 1 : 2;
-            for (int depth = 0; depth < decided; ++depth) {
-                path[static_cast<std::size_t>(depth)] = task[static_cast<std::size_t>(depth)].run;
+            // Tasks one after another mostly share their first run, and so
+            // its split.
+            const std::array<Span, 2> runs {task[0].run, task[1].run};
+            for (auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided))); depth < decided;
+                 ++depth) {
+                path[static_cast<std::size_t>(depth)] = runs[static_cast<std::size_t>(depth)];
                 Refine(depth);
             }
             const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
@@ -502,6 +506,15 @@ private:
                 return;
             }
             Descend(decided, covered);
+        }
+
+        // How many of the first count of runs the levels split so far
+        // follow (those splits are kept).
+        std::size_t Kept(const Span* runs, std::size_t count) const
+        {
+            std::size_t d = 0;
+            for (; d < std::min(refined, count) && path[d] == runs[d]; ++d) { }
+            return d;
         }
 
         // Splits the groups of level depth by the OR over path[depth] into
@@ -695,10 +708,10 @@ private:
         int Shared(const Runs& ordered, int bound)
         {
             const std::size_t last = ordered.size() - 1;
-            std::size_t d = 0;
+            std::size_t d = Kept(ordered.data(), last);
             unsigned covered = 0;
-            for (; d < std::min(refined, last) && path[d] == ordered[d]; ++d) {
-                covered |= Covering(ordered[d]);
+            for (std::size_t k = 0; k < d; ++k) {
+                covered |= Covering(ordered[k]);
             }
             for (; d < last; ++d) {
                 // At depth 0 the bound is all rows apart, never above it.
