@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <numeric>
@@ -20,32 +21,68 @@ using namespace lines;
 
 namespace {
 
-// Of the gaps of a reduced line m, those with a background pixel in its
-// output line o: adding each gap's lowest bit to the gap's pixels that are
-// ink in o carries out of the gap exactly when all of them are.
-int SurvivingGaps(unsigned m, unsigned o)
+// Eight lines side by side, worked on as one: the set-up's loops over
+// the syllables run a lane to a syllable.
+using Lanes = Line __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = sizeof(Lanes) / sizeof(Line);
+
+Lanes LoadLanes(const Line* lines)
 {
-    const unsigned gaps = Interior(m);
-    const unsigned starts = RunStarts(gaps);
-    return Popcount(starts) - Popcount(((gaps & o) + starts) & ~gaps);
+    Lanes lanes;
+    std::memcpy(&lanes, lines, sizeof lanes);
+    return lanes;
 }
 
-// For rows first to last of each syllable (mapped holds its 16 rows, each
-// through the fixed runs): ors[s] becomes previous[s] (the OR of rows first
-// to last - 1, or none) ORed with row last; returns the gaps of those rows
-// that survive in their OR.
-[[gnu::always_inline]] inline long OrInterval(
-    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+void StoreLanes(Line* lines, Lanes lanes) { std::memcpy(lines, &lanes, sizeof lanes); }
+
+// Each lane's population count by halves, quarters, ... (no instruction
+// counts 16-bit lanes).
+Lanes LanePopcount(Lanes x)
 {
-    long surviving = 0;
-    for (std::size_t s = 0; s < syllables; ++s) {
-        const Line* rows = mapped + s * CellSide;
-        ors[s] = static_cast<Line>((previous == nullptr ? 0 : previous[s]) | rows[last]);
+    x -= (x >> 1) & 0x5555;
+    x = (x & 0x3333) + ((x >> 2) & 0x3333);
+    x = (x + (x >> 4)) & 0x0F0F;
+    return (x + (x >> 8)) & 0x001F;
+}
+
+// Of the gaps of reduced lines, those left without background in their
+// output lines o: adding each gap's lowest bit to the gap's pixels that are
+// ink in o carries out of the gap (into the ink above it, still within the
+// line) exactly when all of them are.
+Lanes FusedGaps(Lanes gaps, Lanes o)
+{
+    const Lanes starts = gaps & ~(gaps << 1);
+    return LanePopcount(((gaps & o) + starts) & ~gaps);
+}
+
+// For rows first to last of each syllable (mapped holds its rows through
+// the fixed runs and gaps their gaps, each row a line of stride syllables,
+// a whole number of lanes, the rest zero): ors[s] becomes previous[s] (the
+// OR of rows first to last - 1, or none) ORed with row last; returns the
+// gaps of those rows fused in their OR.
+long OrInterval(const Line* mapped, const Line* gaps, const Line* previous, Line* ors, std::size_t stride, int first,
+    int last)
+{
+    // A lane counts fewer than CellSide / 2 gaps of each of up to CellSide
+    // rows a block: flushed before it could overflow.
+    constexpr std::size_t FlushEvery = 0xFFFF / (CellSide / 2 * CellSide);
+    const Line* lastRow = mapped + static_cast<std::size_t>(last) * stride;
+    long fused = 0;
+    Lanes counted {};
+    for (std::size_t s = 0, block = 0; s < stride; s += LaneCount, ++block) {
+        const Lanes o = (previous == nullptr ? Lanes {} : LoadLanes(previous + s)) | LoadLanes(lastRow + s);
+        StoreLanes(ors + s, o);
         for (int r = first; r <= last; ++r) {
-            surviving += SurvivingGaps(rows[r], ors[s]);
+            counted += FusedGaps(LoadLanes(gaps + static_cast<std::size_t>(r) * stride + s), o);
+        }
+        if (block % FlushEvery == FlushEvery - 1 || s + LaneCount == stride) {
+            for (std::size_t lane = 0; lane < LaneCount; ++lane) {
+                fused += counted[lane];
+            }
+            counted = Lanes {};
         }
     }
-    return surviving;
+    return fused;
 }
 
 // The gap starts of each row of lines, over all of them.
@@ -82,15 +119,22 @@ template <auto Body, typename... Args> auto Counted(Args... args)
 template <auto Body, typename... Args> auto Counted(Args... args) { return Body(args...); }
 #endif
 
-long OrIntervalHere(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
-{
-    return Counted<OrInterval>(mapped, previous, ors, syllables, first, last);
-}
-
 std::array<long, CellSide> GapsOfRowsHere(const std::vector<Rows>& lines)
 {
     return Counted<GapsOfRows, const std::vector<Rows>&>(lines);
 }
+
+// The gaps of count lines, given as their gaps.
+[[gnu::always_inline]] inline long CountGaps(const Line* gaps, std::size_t count)
+{
+    long starts = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        starts += Popcount(RunStarts(gaps[i]));
+    }
+    return starts;
+}
+
+long CountGapsHere(const Line* gaps, std::size_t count) { return Counted<CountGaps>(gaps, count); }
 
 struct Score {
     int shared = INT_MAX;
@@ -202,37 +246,48 @@ public:
         , syllables_(lines.size())
     {
         const LineMap map(Method::Merge, fixed);
-        mapped_.resize(syllables_ * CellSide);
+        stride_ = (syllables_ + LaneCount - 1) / LaneCount * LaneCount;
+        mapped_.resize(CellSide * stride_);
+        std::vector<Line> gaps(CellSide * stride_);
         packed_.resize(syllables_);
         for (std::size_t s = 0; s < syllables_; ++s) {
             for (int r = 0; r < CellSide; ++r) {
                 const Line line = map(lines[s][static_cast<std::size_t>(r)]);
-                mapped_[s * CellSide + static_cast<std::size_t>(r)] = line;
+                const std::size_t at = static_cast<std::size_t>(r) * stride_ + s;
+                mapped_[at] = line;
+                gaps[at] = static_cast<Line>(Interior(line));
                 packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
                     << (r % RowsPerWord * CellSide);
             }
         }
         FindDistinct();
         const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
+        std::array<long, CellSide> mappedGapsOfRow {};
+        for (std::size_t r = 0; r < mappedGapsOfRow.size(); ++r) {
+            mappedGapsOfRow[r] = CountGapsHere(gaps.data() + r * stride_, syllables_);
+        }
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
         walkers_.reserve(workers);
         for (unsigned w = 0; w < workers; ++w) {
             walkers_.emplace_back(*this);
         }
         // Each first row's intervals on a thread, each OR grown from the
-        // one a row shorter.
+        // one a row shorter. Of the gaps of the rows, those that the mapping
+        // kept and their OR does not fuse survive.
         ors_.resize(CellSide * CellSide);
         along_.resize(CellSide * CellSide);
         OnWorkers(workers, CellSide, [&](unsigned, std::size_t from) {
             const int first = static_cast<int>(from);
-            long gaps = 0;
+            long gapsBefore = 0;
+            long kept = 0;
             for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
-                gaps += gapsOfRow[static_cast<std::size_t>(last)];
+                gapsBefore += gapsOfRow[static_cast<std::size_t>(last)];
+                kept += mappedGapsOfRow[static_cast<std::size_t>(last)];
                 auto& ors = ors_[Interval(first, last)];
-                ors.resize(syllables_);
+                ors.resize(stride_);
                 const Line* previous = last == first ? nullptr : ors_[Interval(first, last - 1)].data();
-                along_[Interval(first, last)]
-                    = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
+                const long fused = OrInterval(mapped_.data(), gaps.data(), previous, ors.data(), stride_, first, last);
+                along_[Interval(first, last)] = gapsBefore - (kept - fused);
             }
         });
         CountAcross(across, fixed);
@@ -644,7 +699,7 @@ private:
 
     Line Mapped(std::size_t syllable, int row) const
     {
-        return mapped_[syllable * CellSide + static_cast<std::size_t>(row)];
+        return mapped_[static_cast<std::size_t>(row) * stride_ + syllable];
     }
 
     void CountAcross(const std::vector<Rows>& across, const Runs& fixed)
@@ -814,7 +869,8 @@ private:
     int count_;
     int longest_;
     std::size_t syllables_;
-    std::vector<Line> mapped_; // each row through the fixed runs
+    std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
+    std::vector<Line> mapped_; // each row through the fixed runs, by row
     std::vector<Packed> packed_; // the same, four rows to a word
     std::vector<int> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
