@@ -242,6 +242,7 @@ class AxisSearch {
 public:
     AxisSearch(const std::vector<Rows>& lines, const std::vector<Rows>& across, const Runs& fixed, int count)
         : count_(count)
+        , fixed_(static_cast<int>(fixed.size()))
         , longest_(CellSide + 1 - count)
         , syllables_(lines.size())
     {
@@ -726,18 +727,52 @@ private:
             }
         }
         for (unsigned key = 0; key < counts.size(); ++key) {
-            if (counts[key] != 0) {
-                keys_.emplace_back(key, counts[key]);
+            if (counts[key] == 0) {
+                continue;
+            }
+            Runs stretches;
+            for (int row = 0; row < CellSide;) {
+                int last = row;
+                for (; last < CellSide && (key & Bit(last)) != 0; ++last) { }
+                if (last > row) {
+                    stretches.push_back({row, last - 1});
+                }
+                row = last + 1;
+            }
+            if (stretches.size() == 1) {
+                const Span& only = stretches.front();
+                for (int end = only.last + 1; end <= CellSide; ++end) {
+                    acrossFrom_[static_cast<std::size_t>(only.first)][static_cast<std::size_t>(end)] += counts[key];
+                }
+            } else {
+                scattered_.emplace_back(std::move(stretches), counts[key]);
             }
         }
     }
 
+    // A gap across survives when a row run lies inside its key (its
+    // background in the fixed run's OR), that is inside one stretch a to b
+    // of the key's rows; there is one exactly when the first run starting
+    // at a or after ends by b.
     long AcrossFused(const Runs& runs) const
     {
+        std::array<int, CellSide> ends; // by row a: that run's last row, or CellSide if none
+        ends.fill(CellSide);
+        int next = CellSide;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            for (int row = run->first + 1; row <= run->last; ++row) {
+                ends[static_cast<std::size_t>(row)] = next;
+            }
+            ends[static_cast<std::size_t>(run->first)] = run->last;
+            next = run->last;
+        }
         long fused = alwaysFused_;
-        for (const auto& [key, count] : keys_) {
-            const bool kept = std::any_of(runs.begin(), runs.end(),
-                [key = key](const Span& run) { return (SpanMask(run.first, run.last) & ~key) == 0; });
+        for (std::size_t row = 0; row < ends.size(); ++row) {
+            fused += acrossFrom_[row][static_cast<std::size_t>(ends[row])];
+        }
+        for (const auto& [stretches, count] : scattered_) {
+            const bool kept = std::any_of(stretches.begin(), stretches.end(),
+                [&ends](const Span& stretch) { return ends[static_cast<std::size_t>(stretch.first)] <= stretch.last; });
             fused += kept ? 0 : count;
         }
         return fused;
@@ -748,7 +783,9 @@ private:
     // first leaves few syllables equal early. A syllable alone in its class
     // stays one class whatever row comes next, so only those still equal to
     // another are counted and split (the same order, at a fraction of the
-    // cost once most are alone).
+    // cost once most are alone). The members of a class are kept together,
+    // so a row's classes are counted by marking each value with its class's
+    // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
         std::vector<int> ids(distinct_);
@@ -757,33 +794,62 @@ private:
         std::vector<int> nextIds(syllables_);
         std::vector<int> nextClasses(syllables_);
         int equal = static_cast<int>(distinct_.size());
+        int groups = 1;
         int share = 0;
         unsigned chosen = 0;
+        // Mapped lines hold ink only in their first fixed_ bits.
+        const int unused = CellSide - fixed_;
+        const auto workers = static_cast<unsigned>(walkers_.size());
+        std::vector<std::vector<std::uint32_t>> marks(workers, std::vector<std::uint32_t>(std::size_t {1} << fixed_));
+        std::vector<std::uint32_t> stamps(workers, 0);
         for (int& next : order_) {
             // The classes each row would make, a row to a thread; the first
             // of the most is taken.
             std::array<int, CellSide> counts {};
-            OnWalkers(CellSide, [&](Walker& walker, std::size_t row) {
+            OnWorkers(workers, CellSide, [&](unsigned worker, std::size_t row) {
                 if ((chosen & 1U << row) != 0) {
                     counts[row] = -1;
                     return;
                 }
-                const std::vector<Line>& values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))];
-                walker.table.Clear(static_cast<std::size_t>(equal));
+                const Line* values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))].data();
+                std::uint32_t* mark = marks[worker].data();
+                const std::uint32_t stamp = stamps[worker] + 1;
+                stamps[worker] += static_cast<std::uint32_t>(groups);
                 int classesOfRow = 0;
                 for (std::size_t j = 0; j < static_cast<std::size_t>(equal); ++j) {
-                    KeyTable::Slot& slot
-                        = walker.table.Find(GroupKey(classes[j], values[static_cast<std::size_t>(ids[j])]));
-                    classesOfRow += slot.count++ == 0 ? 1 : 0;
+                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(ids[j])] >> unused];
+                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classes[j]);
+                    classesOfRow += seen == ofClass ? 0 : 1;
+                    seen = ofClass;
                 }
                 counts[row] = classesOfRow;
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
             equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
-            ids.swap(nextIds);
-            classes.swap(nextClasses);
+            groups = GroupTogether(nextIds, nextClasses, equal, ids, classes);
         }
+    }
+
+    // The first size ids and their classes (numbered from 0), into ids and
+    // classes, each class's members together; returns the classes.
+    static int GroupTogether(
+        const std::vector<int>& fromIds, const std::vector<int>& fromClasses, int size, std::vector<int>& ids,
+        std::vector<int>& classes)
+    {
+        const auto n = static_cast<std::size_t>(size);
+        const int groups = n == 0 ? 0 : *std::max_element(fromClasses.begin(), fromClasses.begin() + size) + 1;
+        std::vector<std::size_t> at(static_cast<std::size_t>(groups) + 1, 0);
+        for (std::size_t j = 0; j < n; ++j) {
+            ++at[static_cast<std::size_t>(fromClasses[j]) + 1];
+        }
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t to = at[static_cast<std::size_t>(fromClasses[j])]++;
+            ids[to] = fromIds[j];
+            classes[to] = fromClasses[j];
+        }
+        return groups;
     }
 
     // Syllables whose mapped rows are all equal fall in one class whatever
@@ -867,6 +933,7 @@ private:
     }
 
     int count_;
+    int fixed_; // the runs across
     int longest_;
     std::size_t syllables_;
     std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
@@ -876,7 +943,11 @@ private:
     std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
-    std::vector<std::pair<unsigned, long>> keys_;
+    // The gaps across by key: of keys of one stretch, by its first row a and
+    // the last row of the first run from a (CellSide: none), those fused;
+    // the keys of several stretches one by one.
+    std::array<std::array<long, CellSide + 1>, CellSide> acrossFrom_ {};
+    std::vector<std::pair<Runs, long>> scattered_;
     long alwaysFused_ = 0;
     std::array<int, CellSide> order_ {};
     std::vector<Walker> walkers_; // one a thread
