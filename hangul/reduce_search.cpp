@@ -45,15 +45,67 @@ Lanes LanePopcount(Lanes x)
     return (x + (x >> 8)) & 0x001F;
 }
 
+// Interior for each lane: below its highest ink pixel (smeared down), above
+// its lowest, and background.
+Lanes LaneInterior(Lanes line)
+{
+    Lanes below = line;
+    for (int shift = 1; shift < CellSide; shift *= 2) {
+        below |= below >> shift;
+    }
+    const Lanes lowest = line & -line;
+    return (below >> 1) & ~((lowest << 1) - 1) & ~line;
+}
+
+Lanes LaneRunStarts(Lanes bits) { return bits & ~(bits << 1); }
+
 // Of the gaps of reduced lines, those left without background in their
 // output lines o: adding each gap's lowest bit to the gap's pixels that are
 // ink in o carries out of the gap (into the ink above it, still within the
 // line) exactly when all of them are.
-Lanes FusedGaps(Lanes gaps, Lanes o)
-{
-    const Lanes starts = gaps & ~(gaps << 1);
-    return LanePopcount(((gaps & o) + starts) & ~gaps);
-}
+Lanes FusedGaps(Lanes gaps, Lanes o) { return LanePopcount(((gaps & o) + LaneRunStarts(gaps)) & ~gaps); }
+
+// Counts of gaps in the lines of lanes (fewer than CellSide / 2 a line),
+// added up by lane: each lane's sum is carried into a long before it could
+// overflow.
+class LaneCounts {
+public:
+    void Add(Lanes counts)
+    {
+        counted_ += counts;
+        if (++adds_ == FlushEvery) {
+            Carry();
+        }
+    }
+
+    const std::array<long, LaneCount>& Totals()
+    {
+        Carry();
+        return totals_;
+    }
+
+    long Total()
+    {
+        const auto& totals = Totals();
+        return std::accumulate(totals.begin(), totals.end(), 0L);
+    }
+
+private:
+    static constexpr int FlushEvery = 0xFFFF / (CellSide / 2);
+
+    void Carry()
+    {
+        for (std::size_t lane = 0; lane < LaneCount; ++lane) {
+            totals_[lane] += counted_[lane];
+        }
+        counted_ = Lanes {};
+        adds_ = 0;
+    }
+
+    Lanes counted_ {};
+    int adds_ = 0;
+    std::array<long, LaneCount> totals_ {};
+};
 
 // For rows first to last of each syllable (mapped holds its rows through
 // the fixed runs and gaps their gaps, each row a line of stride syllables,
@@ -63,78 +115,34 @@ Lanes FusedGaps(Lanes gaps, Lanes o)
 long OrInterval(const Line* mapped, const Line* gaps, const Line* previous, Line* ors, std::size_t stride, int first,
     int last)
 {
-    // A lane counts fewer than CellSide / 2 gaps of each of up to CellSide
-    // rows a block: flushed before it could overflow.
-    constexpr std::size_t FlushEvery = 0xFFFF / (CellSide / 2 * CellSide);
     const Line* lastRow = mapped + static_cast<std::size_t>(last) * stride;
-    long fused = 0;
-    Lanes counted {};
-    for (std::size_t s = 0, block = 0; s < stride; s += LaneCount, ++block) {
+    LaneCounts fused;
+    for (std::size_t s = 0; s < stride; s += LaneCount) {
         const Lanes o = (previous == nullptr ? Lanes {} : LoadLanes(previous + s)) | LoadLanes(lastRow + s);
         StoreLanes(ors + s, o);
         for (int r = first; r <= last; ++r) {
-            counted += FusedGaps(LoadLanes(gaps + static_cast<std::size_t>(r) * stride + s), o);
-        }
-        if (block % FlushEvery == FlushEvery - 1 || s + LaneCount == stride) {
-            for (std::size_t lane = 0; lane < LaneCount; ++lane) {
-                fused += counted[lane];
-            }
-            counted = Lanes {};
+            fused.Add(FusedGaps(LoadLanes(gaps + static_cast<std::size_t>(r) * stride + s), o));
         }
     }
-    return fused;
+    return fused.Total();
 }
 
-// The gap starts of each row of lines, over all of them.
-[[gnu::always_inline]] inline std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
+// The gaps of each row of lines, over all of them: a syllable's 16 rows are
+// two blocks of lanes.
+std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
 {
-    std::array<long, CellSide> gaps {};
+    std::array<LaneCounts, CellSide / LaneCount> byRow;
     for (const Rows& rows : lines) {
-        for (std::size_t r = 0; r < gaps.size(); ++r) {
-            gaps[r] += Popcount(RunStarts(Interior(rows[r])));
+        for (std::size_t half = 0; half < byRow.size(); ++half) {
+            byRow[half].Add(LanePopcount(LaneRunStarts(LaneInterior(LoadLanes(rows.data() + half * LaneCount)))));
         }
+    }
+    std::array<long, CellSide> gaps {};
+    for (std::size_t half = 0; half < byRow.size(); ++half) {
+        std::copy(byRow[half].Totals().begin(), byRow[half].Totals().end(), gaps.begin() + half * LaneCount);
     }
     return gaps;
 }
-
-// The loops that count, built twice: their population counts as one
-// instruction where the processor has it, chosen when the program runs.
-#if defined(__x86_64__) || defined(__i386__)
-template <auto Body, typename... Args> [[gnu::target("popcnt")]] auto WithPopcnt(Args... args) { return Body(args...); }
-
-// Static initializers may run before the runtime's own reads the processor.
-bool HasPopcnt()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}
-
-const bool PopcntHere = HasPopcnt();
-
-template <auto Body, typename... Args> auto Counted(Args... args)
-{
-    return PopcntHere ? WithPopcnt<Body>(args...) : Body(args...);
-}
-#else
-template <auto Body, typename... Args> auto Counted(Args... args) { return Body(args...); }
-#endif
-
-std::array<long, CellSide> GapsOfRowsHere(const std::vector<Rows>& lines)
-{
-    return Counted<GapsOfRows, const std::vector<Rows>&>(lines);
-}
-
-// The gaps of count lines, given as their gaps.
-[[gnu::always_inline]] inline long CountGaps(const Line* gaps, std::size_t count)
-{
-    long starts = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        starts += Popcount(RunStarts(gaps[i]));
-    }
-    return starts;
-}
-
-long CountGapsHere(const Line* gaps, std::size_t count) { return Counted<CountGaps>(gaps, count); }
 
 struct Score {
     int shared = INT_MAX;
@@ -256,16 +264,21 @@ public:
                 const Line line = map(lines[s][static_cast<std::size_t>(r)]);
                 const std::size_t at = static_cast<std::size_t>(r) * stride_ + s;
                 mapped_[at] = line;
-                gaps[at] = static_cast<Line>(Interior(line));
                 packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
                     << (r % RowsPerWord * CellSide);
             }
         }
         FindDistinct();
-        const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
+        const std::array<long, CellSide> gapsOfRow = GapsOfRows(lines);
         std::array<long, CellSide> mappedGapsOfRow {};
         for (std::size_t r = 0; r < mappedGapsOfRow.size(); ++r) {
-            mappedGapsOfRow[r] = CountGapsHere(gaps.data() + r * stride_, syllables_);
+            LaneCounts counts;
+            for (std::size_t s = r * stride_; s < (r + 1) * stride_; s += LaneCount) {
+                const Lanes interior = LaneInterior(LoadLanes(mapped_.data() + s));
+                StoreLanes(gaps.data() + s, interior);
+                counts.Add(LanePopcount(LaneRunStarts(interior)));
+            }
+            mappedGapsOfRow[r] = counts.Total();
         }
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
         walkers_.reserve(workers);
@@ -857,19 +870,22 @@ private:
     // copies: the first of each in distinct_, their number in copies_.
     void FindDistinct()
     {
-        std::vector<int> byRows(syllables_);
-        std::iota(byRows.begin(), byRows.end(), 0);
-        std::stable_sort(byRows.begin(), byRows.end(),
-            [this](int a, int b) { return packed_[static_cast<std::size_t>(a)] < packed_[static_cast<std::size_t>(b)]; });
+        KeyTable table;
+        table.Clear(syllables_);
         copies_.assign(syllables_, 0);
-        for (std::size_t i = 0; i < syllables_;) {
-            const auto first = static_cast<std::size_t>(byRows[i]);
-            for (; i < syllables_ && packed_[static_cast<std::size_t>(byRows[i])] == packed_[first]; ++i) {
-                ++copies_[first];
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            const Packed& rows = packed_[s];
+            std::uint64_t hash = 0;
+            for (const std::uint64_t word : rows) {
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
             }
-            distinct_.push_back(static_cast<int>(first));
+            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(s),
+                [&](std::uint32_t first) { return packed_[first] == rows; });
+            if (slot.count++ == 0) {
+                distinct_.push_back(static_cast<int>(s));
+            }
+            ++copies_[slot.key];
         }
-        std::sort(distinct_.begin(), distinct_.end());
     }
 
     // Runs in the order the walk decides them: each the run through the
