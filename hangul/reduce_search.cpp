@@ -318,8 +318,6 @@ public:
         std::vector<Score> candidates;
         Runs runs;
         Enumerate(0, runs, candidates);
-        OnWorkers(static_cast<unsigned>(walkers_.size()), candidates.size(),
-            [&](unsigned, std::size_t i) { candidates[i] = Unshared(candidates[i].runs); });
         std::sort(candidates.begin(), candidates.end(), Better);
         std::vector<Walker>& walkers = walkers_;
         Runs apart;
@@ -385,14 +383,17 @@ private:
     static constexpr std::size_t TriesBeforeWalking = 16;
     static constexpr std::size_t TriesPerWave = 8;
 
-    // All run sets from row first on.
+    // All run sets from row first on, scored but for shared glyphs; a
+    // branch whose rows left no runs left can cover is not followed.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
     {
         const int left = count_ - static_cast<int>(runs.size());
-        if (first == CellSide || left == 0) {
-            if (first == CellSide && left == 0) {
-                candidates.push_back({INT_MAX, 0, 0, runs});
-            }
+        const int rows = CellSide - first;
+        if (rows < left || rows > left * longest_) {
+            return;
+        }
+        if (left == 0) {
+            candidates.push_back(Unshared(runs));
             return;
         }
         for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
