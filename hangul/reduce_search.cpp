@@ -829,10 +829,15 @@ private:
                 std::uint32_t* mark = marks[worker].data();
                 const std::uint32_t stamp = stamps[worker] + 1;
                 stamps[worker] += static_cast<std::uint32_t>(groups);
+                // Read once: the marks' stores might otherwise change them.
+                const auto size = static_cast<std::size_t>(equal);
+                const int shift = unused;
+                const int* idOf = ids.data();
+                const int* classOf = classes.data();
                 int classesOfRow = 0;
-                for (std::size_t j = 0; j < static_cast<std::size_t>(equal); ++j) {
-                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(ids[j])] >> unused];
-                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classes[j]);
+                for (std::size_t j = 0; j < size; ++j) {
+                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
+                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classOf[j]);
                     classesOfRow += seen == ofClass ? 0 : 1;
                     seen = ofClass;
                 }
