@@ -8,27 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "hangul/font.hpp"
 #include "hangul/layout.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
+#include "support_reduce.hpp"
 
 namespace {
-
-hangul::Font RandomFont()
-{
-    std::mt19937 random(16);
-    hangul::Font font;
-    for (auto& cell : font.cells) {
-        for (auto& row : cell) {
-            row = static_cast<std::uint16_t>(random());
-        }
-    }
-    return font;
-}
 
 // Rows of alternate pixels, every other row shifted by one: any two rows
 // together fuse all seven gaps of each, the most a row has.
@@ -71,7 +59,7 @@ hangul::Figures ExpectPlainCounts(const hangul::Font& font, const hangul::CellSi
 TEST(ReduceSetup, RandomPixelsGiveThePlainCounts)
 {
     for (const hangul::CellSize& size : {hangul::CellSize {13, 11}, hangul::CellSize {10, 12}}) {
-        ExpectPlainCounts(RandomFont(), size, "random pixels");
+        ExpectPlainCounts(testsupport::RandomFont(16), size, "random pixels");
     }
 }
 
