@@ -9,6 +9,7 @@
 #include <functional>
 #include <numeric>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "hangul/reduce.hpp"
@@ -259,28 +260,23 @@ public:
         mapped_.resize(CellSide * stride_);
         std::vector<Line> gaps(CellSide * stride_);
         packed_.resize(syllables_);
-        for (std::size_t s = 0; s < syllables_; ++s) {
-            for (int r = 0; r < CellSide; ++r) {
-                const Line line = map(lines[s][static_cast<std::size_t>(r)]);
-                const std::size_t at = static_cast<std::size_t>(r) * stride_ + s;
-                mapped_[at] = line;
-                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
-                    << (r % RowsPerWord * CellSide);
-            }
-        }
-        FindDistinct();
-        const std::array<long, CellSide> gapsOfRow = GapsOfRows(lines);
+        std::array<long, CellSide> gapsOfRow {};
         std::array<long, CellSide> mappedGapsOfRow {};
-        for (std::size_t r = 0; r < mappedGapsOfRow.size(); ++r) {
-            LaneCounts counts;
-            for (std::size_t s = r * stride_; s < (r + 1) * stride_; s += LaneCount) {
-                const Lanes interior = LaneInterior(LoadLanes(mapped_.data() + s));
-                StoreLanes(gaps.data() + s, interior);
-                counts.Add(LanePopcount(LaneRunStarts(interior)));
-            }
-            mappedGapsOfRow[r] = counts.Total();
-        }
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
+        // Jobs that write apart, shared over the threads: the gaps across,
+        // the gaps of the rows as they are, and the rows mapped a packed
+        // word's rows at a time, with their gaps.
+        constexpr std::size_t Words = std::tuple_size<Packed>::value;
+        OnWorkers(workers, Words + 2, [&](unsigned, std::size_t job) {
+            if (job == 0) {
+                CountAcross(across, fixed);
+            } else if (job == 1) {
+                gapsOfRow = GapsOfRows(lines);
+            } else {
+                MapRows(lines, map, job - 2, gaps, mappedGapsOfRow);
+            }
+        });
+        FindDistinct();
         walkers_.reserve(workers);
         for (unsigned w = 0; w < workers; ++w) {
             walkers_.emplace_back(*this);
@@ -304,7 +300,6 @@ public:
                 along_[Interval(first, last)] = gapsBefore - (kept - fused);
             }
         });
-        CountAcross(across, fixed);
         ChooseOrder();
     }
 
@@ -715,6 +710,30 @@ private:
     Line Mapped(std::size_t syllable, int row) const
     {
         return mapped_[static_cast<std::size_t>(row) * stride_ + syllable];
+    }
+
+    // The rows of packed word word of each syllable through the fixed runs,
+    // into mapped_ and packed_, their gaps into gaps and counted by row.
+    void MapRows(const std::vector<Rows>& lines, const LineMap& map, std::size_t word, std::vector<Line>& gaps,
+        std::array<long, CellSide>& gapsOfRow)
+    {
+        const std::size_t first = word * RowsPerWord;
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            for (std::size_t r = first; r < first + RowsPerWord; ++r) {
+                const Line line = map(lines[s][r]);
+                mapped_[r * stride_ + s] = line;
+                packed_[s][word] |= std::uint64_t {line} << ((r - first) * CellSide);
+            }
+        }
+        for (std::size_t r = first; r < first + RowsPerWord; ++r) {
+            LaneCounts counts;
+            for (std::size_t s = r * stride_; s < (r + 1) * stride_; s += LaneCount) {
+                const Lanes interior = LaneInterior(LoadLanes(mapped_.data() + s));
+                StoreLanes(gaps.data() + s, interior);
+                counts.Add(LanePopcount(LaneRunStarts(interior)));
+            }
+            gapsOfRow[r] = counts.Total();
+        }
     }
 
     void CountAcross(const std::vector<Rows>& across, const Runs& fixed)
