@@ -1001,7 +1001,9 @@ private:
     // copies: the first of each in distinct_, their number in copies_.
     void FindDistinct()
     {
-        KeyTable table;
+        // A walk's memory, lent while no walk runs.
+        WalkMemory memory = WalkMemory::Take(syllables_);
+        KeyTable& table = memory.table;
         table.Clear(syllables_);
         copies_.assign(syllables_, 0);
         for (std::size_t s = 0; s < syllables_; ++s) {
@@ -1017,6 +1019,7 @@ private:
             }
             ++copies_[static_cast<std::size_t>(slot.id)];
         }
+        WalkMemory::Give(std::move(memory));
     }
 
     // Runs in the order the walk decides them: each the run through the
