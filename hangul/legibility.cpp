@@ -261,12 +261,12 @@ Legibility CellShapes::Measure(const Font& reduced, const Plan& plan, const Base
     return Tally(reduced, plan, &base, nullptr);
 }
 
-CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan) const
+CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan, const Baseline* base) const
 {
-    Baseline base;
-    base.reduced_ = Apply(font_, plan);
-    Tally(base.reduced_, plan, nullptr, &base);
-    return base;
+    Baseline cells;
+    cells.reduced_ = Apply(font_, plan);
+    cells.legibility_ = Tally(cells.reduced_, plan, base, &cells);
+    return cells;
 }
 
 namespace {

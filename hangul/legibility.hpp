@@ -83,7 +83,9 @@ public:
     // The same figures as above, each cell that reduces as in base taken
     // from it.
     Legibility Measure(const Font& reduced, const Plan& plan, const Baseline& base) const;
-    Baseline MeasureCells(const Plan& plan) const;
+    // With base, only the cells that reduce otherwise than in base are
+    // measured.
+    Baseline MeasureCells(const Plan& plan, const Baseline* base = nullptr) const;
     const Font& Source() const { return font_; }
 
 private:
@@ -107,6 +109,12 @@ private:
 
 class CellShapes::Baseline {
     friend class CellShapes;
+
+public:
+    const Legibility& Measured() const { return legibility_; }
+
+private:
+    Legibility legibility_;
     Font reduced_;
     std::array<int, CellSide> rowImages_ {}; // the output index of each source row and column
     std::array<int, CellSide> columnImages_ {};

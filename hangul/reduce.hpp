@@ -72,6 +72,8 @@ public:
     explicit Syllables(const Font& font);
 
     Figures Measure(const Plan& plan) const;
+    // Measure's lost strokes and fused gaps alone.
+    Figures Strokes(const Plan& plan) const;
     // The shared glyphs of the font itself, as every full-size plan has.
     int SharedAtFullSize() const;
     // Of the font's cells reduced by plan: the shared glyphs, and how they read.
@@ -82,7 +84,10 @@ public:
     {
         return shapes_.Measure(reduced, plan, base);
     }
-    CellShapes::Baseline LegibleCells(const Plan& plan) const { return shapes_.MeasureCells(plan); }
+    CellShapes::Baseline LegibleCells(const Plan& plan, const CellShapes::Baseline* base = nullptr) const
+    {
+        return shapes_.MeasureCells(plan, base);
+    }
     const Font& Source() const { return shapes_.Source(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search
@@ -102,13 +107,21 @@ public:
     // lowers AutoCost, shares no more than mostShared glyphs and makes no
     // pair of cells with counters close that start kept apart; then the
     // cells that decimation loses no stroke of decimated, where that keeps
-    // to the same two limits. startLegibility is Legible(start), measured
-    // already.
-    Plan SearchAuto(const Plan& start, const Legibility& startLegibility, int mostShared) const;
+    // to the same two limits. startCells is LegibleCells(start) and
+    // mostShared start's shared glyphs, both measured already. The plan
+    // comes with its legibility and shared glyphs, which the search measured.
+    struct Chosen {
+        Plan plan;
+        Legibility legibility;
+        int sharedGlyphs = 0;
+    };
+    Chosen SearchAuto(const Plan& start, const CellShapes::Baseline& startCells, int mostShared) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }
 
 private:
+    Figures Count(const Plan& plan, bool countShared) const;
+
     CellShapes shapes_;
     std::vector<Rows> glyphs_;
     std::vector<Rows> transposed_; // row c holds source column c, row 0 at bit 15
@@ -137,6 +150,8 @@ struct Reduction {
 };
 
 Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method);
+// The plan Reduce chooses, measuring only what the choice needs.
+Plan ChosenPlan(const Syllables& syllables, const CellSize& size, Method method);
 
 } // namespace hangul
 

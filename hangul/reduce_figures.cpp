@@ -167,7 +167,7 @@ template <class Count> Figures InSlices(const Count& count)
 
 // With some cells decimated a syllable's lines have no one image: each
 // cell's lines are counted against the syllable's glyph by its own runs.
-Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
+Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countShared)
 {
     const Font& source = syllables.Source();
     const Font reduced = Apply(source, plan);
@@ -191,16 +191,22 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
             }
         }
     });
-    figures.sharedGlyphs = CountShared(composed);
+    if (countShared) {
+        figures.sharedGlyphs = CountShared(composed);
+    }
     return figures;
 }
 
 } // namespace
 
-Figures Syllables::Measure(const Plan& plan) const
+Figures Syllables::Measure(const Plan& plan) const { return Count(plan, true); }
+
+Figures Syllables::Strokes(const Plan& plan) const { return Count(plan, false); }
+
+Figures Syllables::Count(const Plan& plan, bool countShared) const
 {
     if (plan.decimatedCells.any()) {
-        return MeasureByCells(*this, plan);
+        return MeasureByCells(*this, plan, countShared);
     }
     const LineMap columns(plan.method, plan.columns);
     const StrokeCounter strokes(plan);
@@ -209,7 +215,9 @@ Figures Syllables::Measure(const Plan& plan) const
         reduced[s] = ReduceGlyph(glyphs_[s], plan, columns);
         strokes.Count(glyphs_[s], transposed_[s], reduced[s], counted);
     });
-    figures.sharedGlyphs = CountShared(reduced);
+    if (countShared) {
+        figures.sharedGlyphs = CountShared(reduced);
+    }
     return figures;
 }
 

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// What a reduction takes over instead of measuring it again must be what a
+// full measure gives: auto's legibility and shared glyphs from its own
+// search, the start's cells measured once for the report and the search, a
+// figure of a reduction met before; and the plan chosen without the figures
+// that no choice needs must be the plan chosen with them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "hangul/font.hpp"
+#include "hangul/legibility.hpp"
+#include "hangul/reduce.hpp"
+#include "support.hpp"
+#include "support_reduce.hpp"
+
+using testsupport::Bold;
+using testsupport::Sample;
+
+namespace {
+
+// Random cells: a font whose merge at the smallest sizes falls back to
+// decimation, so that auto starts from decimation's cells.
+hangul::Font RandomFont()
+{
+    hangul::Font font;
+    std::mt19937 bits(16);
+    for (hangul::Rows& cell : font.cells) {
+        for (std::uint16_t& row : cell) {
+            row = static_cast<std::uint16_t>(bits());
+        }
+    }
+    return font;
+}
+
+struct Case {
+    std::string name;
+    hangul::Font font;
+    hangul::CellSize size;
+};
+
+std::vector<Case> Cases()
+{
+    const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
+    return {{"sample 10x12", sample, {10, 12}}, {"sample 13x11", sample, {13, 11}},
+        {"bold 10x12", Bold(sample), {10, 12}}, {"random 4x4", RandomFont(), {4, 4}}};
+}
+
+std::string Text(const hangul::Plan& plan)
+{
+    std::string text = "method " + std::to_string(static_cast<int>(plan.method)) + " rows";
+    for (const hangul::Runs* runs : {&plan.rows, &plan.columns}) {
+        for (const hangul::Span& run : *runs) {
+            text += " " + std::to_string(run.first) + "-" + std::to_string(run.last) + ":" + std::to_string(run.kept);
+        }
+        text += runs == &plan.rows ? " columns" : " decimated " + plan.decimatedCells.to_string();
+    }
+    return text;
+}
+
+void ExpectMeasuredInFull(
+    const hangul::Syllables& syllables, const hangul::Outcome& outcome, const std::string& what)
+{
+    const hangul::Figures full = syllables.Measure(outcome.plan);
+    EXPECT_EQ(outcome.figures.sharedGlyphs, full.sharedGlyphs) << what;
+    EXPECT_EQ(outcome.figures.fusedGaps, full.fusedGaps) << what;
+    EXPECT_EQ(outcome.figures.lostStrokes, full.lostStrokes) << what;
+    const hangul::Legibility legible = syllables.Legible(outcome.plan);
+    const hangul::Legibility& got = outcome.legibility;
+    EXPECT_EQ(got.closedCounters, legible.closedCounters) << what;
+    EXPECT_EQ(got.fusedStrokes, legible.fusedStrokes) << what;
+    EXPECT_EQ(got.lostStrokes, legible.lostStrokes) << what;
+    ASSERT_EQ(got.closePairs.size(), legible.closePairs.size()) << what;
+    for (std::size_t i = 0; i < legible.closePairs.size(); ++i) {
+        const hangul::CellPair& a = got.closePairs[i];
+        const hangul::CellPair& b = legible.closePairs[i];
+        EXPECT_TRUE(a.set == b.set && a.first == b.first && a.second == b.second && a.apart == b.apart
+            && a.counters == b.counters && a.firstCell == b.firstCell && a.secondCell == b.secondCell)
+            << what << ": close pair " << i;
+    }
+}
+
+// Over cases that take every path: auto from decimation, with cells
+// decimated, and a descent from merge's runs that moved.
+TEST(ReduceReuse, EveryOutcomeHasTheFiguresOfAFullMeasureAndThePlanAloneIsTheSame)
+{
+    bool fellBack = false;
+    bool decimatedCells = false;
+    bool descended = false;
+    for (const Case& c : Cases()) {
+        const hangul::Syllables syllables(c.font);
+        const hangul::Reduction reduction = hangul::Reduce(syllables, c.size, hangul::Method::Auto);
+        ASSERT_TRUE(reduction.merge.has_value()) << c.name;
+        ExpectMeasuredInFull(syllables, reduction.decimation, c.name + ", decimation");
+        ExpectMeasuredInFull(syllables, *reduction.merge, c.name + ", merge");
+        ExpectMeasuredInFull(syllables, {reduction.plan, reduction.figures, reduction.legibility},
+            c.name + ", auto: " + Text(reduction.plan));
+        EXPECT_EQ(Text(hangul::ChosenPlan(syllables, c.size, hangul::Method::Auto)), Text(reduction.plan)) << c.name;
+        for (hangul::Method method : {hangul::Method::Merge, hangul::Method::Decimate}) {
+            EXPECT_EQ(Text(hangul::ChosenPlan(syllables, c.size, method)),
+                Text(hangul::Reduce(syllables, c.size, method).plan))
+                << c.name << ", method " << static_cast<int>(method);
+        }
+        fellBack = fellBack || reduction.fellBack;
+        decimatedCells = decimatedCells || reduction.plan.decimatedCells.any();
+        const hangul::Plan& merged = reduction.merge->plan;
+        descended = descended
+            || (!reduction.fellBack && (reduction.plan.rows != merged.rows || reduction.plan.columns != merged.columns));
+    }
+    EXPECT_TRUE(fellBack);
+    EXPECT_TRUE(decimatedCells);
+    EXPECT_TRUE(descended);
+}
+
+TEST(ReduceReuse, AFullSizePlanAloneIsTheSame)
+{
+    const hangul::Syllables syllables(hangul::LoadFont(Sample, std::nullopt));
+    for (hangul::Method method : {hangul::Method::Merge, hangul::Method::Auto, hangul::Method::Decimate}) {
+        EXPECT_EQ(Text(hangul::ChosenPlan(syllables, {16, 16}, method)),
+            Text(hangul::Reduce(syllables, {16, 16}, method).plan))
+            << "method " << static_cast<int>(method);
+    }
+}
+
+} // namespace
