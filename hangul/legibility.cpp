@@ -253,19 +253,25 @@ Legibility CellShapes::Measure(const Plan& plan) const { return Measure(Apply(fo
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
 {
-    return Tally(reduced, plan, nullptr, nullptr);
+    return *Tally(reduced, plan, nullptr, nullptr);
 }
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan, const Baseline& base) const
 {
-    return Tally(reduced, plan, &base, nullptr);
+    return *Tally(reduced, plan, &base, nullptr);
+}
+
+std::optional<Legibility> CellShapes::Measure(
+    const Font& reduced, const Plan& plan, const Baseline& base, const Hopeless& hopeless) const
+{
+    return Tally(reduced, plan, &base, nullptr, &hopeless);
 }
 
 CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan, const Baseline* base) const
 {
     Baseline cells;
     cells.reduced_ = Apply(font_, plan);
-    cells.legibility_ = Tally(cells.reduced_, plan, base, &cells);
+    cells.legibility_ = *Tally(cells.reduced_, plan, base, &cells);
     return cells;
 }
 
@@ -288,7 +294,8 @@ Line Moved(const std::array<int, CellSide>& a, const std::array<int, CellSide>& 
 // A cell's figures depend on its reduced pixels and, for its strokes, on
 // the output index of each of its ink rows and columns: where those are as
 // in base, so are its figures.
-Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const
+std::optional<Legibility> CellShapes::Tally(
+    const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept, const Hopeless* hopeless) const
 {
     // A decimated cell's strokes are counted by decimation's runs.
     const StrokeCounter byRuns(plan);
@@ -314,7 +321,43 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         kept->fused_.resize(reduced.cells.size());
         kept->lost_.resize(reduced.cells.size());
     }
+    const auto givesUp = [hopeless](const Legibility& counted) { return hopeless != nullptr && (*hopeless)(counted); };
     Legibility legibility;
+    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+        int fused = 0;
+        long lost = 0;
+        if (changed[c]) {
+            const Rows& cell = reduced.cells[c];
+            const Crossings now = MostCrossings(cell);
+            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
+            Figures figures;
+            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
+            lost = figures.lostStrokes;
+        } else {
+            fused = base->fused_[c];
+            lost = base->lost_[c];
+        }
+        legibility.fusedStrokes += fused;
+        legibility.lostStrokes += lost;
+        if (kept != nullptr) {
+            kept->fused_[c] = fused;
+            kept->lost_[c] = lost;
+        }
+    }
+    if (givesUp(legibility)) {
+        return std::nullopt;
+    }
+    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+        const int closed
+            = changed[c] ? std::max(0, holes_[c] - Holes(reduced.cells[c], reduced.size)) : base->closed_[c];
+        legibility.closedCounters += closed;
+        if (kept != nullptr) {
+            kept->closed_[c] = closed;
+        }
+    }
+    if (givesUp(legibility)) {
+        return std::nullopt;
+    }
     std::vector<Shape> shapes;
     shapes.reserve(reduced.cells.size());
     for (const Rows& cell : reduced.cells) {
@@ -327,10 +370,12 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
                                                             : base->apart_[p];
         if (apart <= CloseShapes) {
-            const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
-                && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
+            const bool counters = holes_[first] > 0 && holes_[second] > 0;
             legibility.closePairs.push_back(
                 {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
+            if (givesUp(legibility)) {
+                return std::nullopt;
+            }
         }
         if (kept != nullptr) {
             kept->apart_[p] = apart;
@@ -338,32 +383,6 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
         [](const CellPair& a, const CellPair& b) { return a.apart < b.apart; });
-    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
-        int closed = 0;
-        int fused = 0;
-        long lost = 0;
-        if (changed[c]) {
-            const Rows& cell = reduced.cells[c];
-            closed = std::max(0, holes_[c] - Holes(cell, reduced.size));
-            const Crossings now = MostCrossings(cell);
-            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
-            Figures figures;
-            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
-            lost = figures.lostStrokes;
-        } else {
-            closed = base->closed_[c];
-            fused = base->fused_[c];
-            lost = base->lost_[c];
-        }
-        legibility.closedCounters += closed;
-        legibility.fusedStrokes += fused;
-        legibility.lostStrokes += lost;
-        if (kept != nullptr) {
-            kept->closed_[c] = closed;
-            kept->fused_[c] = fused;
-            kept->lost_[c] = lost;
-        }
-    }
     return legibility;
 }
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,14 @@ public:
     // The same figures as above, each cell that reduces as in base taken
     // from it.
     Legibility Measure(const Font& reduced, const Plan& plan, const Baseline& base) const;
+    // As above, or nothing once hopeless holds for the figures counted so
+    // far: the cheap ones first, the cells' strokes, then their counters,
+    // then the close pairs one by one. Every figure only grows as it is
+    // counted, so hopeless must hold of any legibility that has at least
+    // the figures of one it holds of.
+    using Hopeless = std::function<bool(const Legibility&)>;
+    std::optional<Legibility> Measure(
+        const Font& reduced, const Plan& plan, const Baseline& base, const Hopeless& hopeless) const;
     // With base, only the cells that reduce otherwise than in base are
     // measured.
     Baseline MeasureCells(const Plan& plan, const Baseline* base = nullptr) const;
@@ -96,7 +106,8 @@ private:
         int firstCell;
         int secondCell;
     };
-    Legibility Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const;
+    std::optional<Legibility> Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept,
+        const Hopeless* hopeless = nullptr) const;
 
     Font font_;
     std::vector<Pair> pairs_; // the pairs clearly apart

@@ -84,6 +84,11 @@ public:
     {
         return shapes_.Measure(reduced, plan, base);
     }
+    std::optional<Legibility> Legible(const Font& reduced, const Plan& plan, const CellShapes::Baseline& base,
+        const CellShapes::Hopeless& hopeless) const
+    {
+        return shapes_.Measure(reduced, plan, base, hopeless);
+    }
     CellShapes::Baseline LegibleCells(const Plan& plan, const CellShapes::Baseline* base = nullptr) const
     {
         return shapes_.MeasureCells(plan, base);

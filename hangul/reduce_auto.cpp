@@ -130,15 +130,16 @@ Scored Descend(const Syllables& syllables, const Plan& plan, const CellShapes::B
         OnWorkers(neighbours.size(), [&](std::size_t n) {
             const Plan& candidate = neighbours[n];
             const Font reduced = Apply(syllables.Source(), candidate);
-            Legibility legibility = syllables.Legible(reduced, candidate, near);
-            // The shared glyphs, the costly part, only for a candidate that
-            // may still beat the best: they add to the cost.
-            if (!apart.Keeps(legibility) || AutoCost(legibility, 0) >= best.cost) {
+            // Measured only while it may still beat the best; the shared
+            // glyphs, the costly part, last: they add to the cost.
+            std::optional<Legibility> legibility = syllables.Legible(
+                reduced, candidate, near, [&best](const Legibility& counted) { return AutoCost(counted, 0) >= best.cost; });
+            if (!legibility || !apart.Keeps(*legibility)) {
                 return;
             }
             const int shared = syllables.Shared(reduced);
             if (shared <= mostShared) {
-                scored[n] = {candidate, AutoCost(legibility, shared), std::move(legibility), shared};
+                scored[n] = {candidate, AutoCost(*legibility, shared), std::move(*legibility), shared};
             }
         });
         const auto cheapest = std::min_element(
