@@ -108,8 +108,9 @@ void RunReduce(const Request& request)
     const Method method = request.method.value_or(Method::Auto);
     if (!request.report) {
         // Only what the choice needs is measured (decimation needs no search).
-        const hangul::Plan plan = method == Method::Decimate ? hangul::DecimationPlan(size)
-                                                             : hangul::ChosenPlan(hangul::Syllables(font), size, method);
+        const hangul::Plan plan = method == Method::Decimate
+            ? hangul::DecimationPlan(size)
+            : hangul::ChosenPlan(hangul::Syllables(font), size, method);
         WriteOutput(request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, plan)));
         return;
     }

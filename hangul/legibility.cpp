@@ -300,7 +300,10 @@ std::optional<Legibility> CellShapes::Tally(
     // A decimated cell's strokes are counted by decimation's runs.
     const StrokeCounter byRuns(plan);
     const StrokeCounter byDecimation(DecimationPlan(reduced.size));
+    // A cell's shape figures (counters, crossings, distances) follow its
+    // pixels alone; its lost strokes its runs too.
     std::vector<char> changed(reduced.cells.size(), 1);
+    std::vector<char> redrawn(reduced.cells.size(), 1);
     if (base != nullptr && reduced.size.width == base->reduced_.size.width
         && reduced.size.height == base->reduced_.size.height) {
         const Line movedRows = Moved(byRuns.RowImages(), base->rowImages_);
@@ -308,8 +311,8 @@ std::optional<Legibility> CellShapes::Tally(
         for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
             const bool decimated = plan.decimatedCells[c];
             const bool moved = (inkRows_[c] & movedRows) != 0 || (inkColumns_[c] & movedColumns) != 0;
-            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || decimated != base->decimatedCells_[c]
-                || (!decimated && moved);
+            redrawn[c] = reduced.cells[c] != base->reduced_.cells[c];
+            changed[c] = redrawn[c] || decimated != base->decimatedCells_[c] || (!decimated && moved);
         }
     }
     if (kept != nullptr) {
@@ -326,15 +329,18 @@ std::optional<Legibility> CellShapes::Tally(
     for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
         int fused = 0;
         long lost = 0;
-        if (changed[c]) {
-            const Rows& cell = reduced.cells[c];
+        const Rows& cell = reduced.cells[c];
+        if (redrawn[c]) {
             const Crossings now = MostCrossings(cell);
             fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
+        } else {
+            fused = base->fused_[c];
+        }
+        if (changed[c]) {
             Figures figures;
             (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
             lost = figures.lostStrokes;
         } else {
-            fused = base->fused_[c];
             lost = base->lost_[c];
         }
         legibility.fusedStrokes += fused;
@@ -349,7 +355,7 @@ std::optional<Legibility> CellShapes::Tally(
     }
     for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
         const int closed
-            = changed[c] ? std::max(0, holes_[c] - Holes(reduced.cells[c], reduced.size)) : base->closed_[c];
+            = redrawn[c] ? std::max(0, holes_[c] - Holes(reduced.cells[c], reduced.size)) : base->closed_[c];
         legibility.closedCounters += closed;
         if (kept != nullptr) {
             kept->closed_[c] = closed;
@@ -367,7 +373,7 @@ std::optional<Legibility> CellShapes::Tally(
         const Pair& pair = pairs_[p];
         const auto first = static_cast<std::size_t>(pair.firstCell);
         const auto second = static_cast<std::size_t>(pair.secondCell);
-        const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
+        const int apart = redrawn[first] || redrawn[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
                                                             : base->apart_[p];
         if (apart <= CloseShapes) {
             const bool counters = holes_[first] > 0 && holes_[second] > 0;

@@ -132,8 +132,8 @@ Scored Descend(const Syllables& syllables, const Plan& plan, const CellShapes::B
             const Font reduced = Apply(syllables.Source(), candidate);
             // Measured only while it may still beat the best; the shared
             // glyphs, the costly part, last: they add to the cost.
-            std::optional<Legibility> legibility = syllables.Legible(
-                reduced, candidate, near, [&best](const Legibility& counted) { return AutoCost(counted, 0) >= best.cost; });
+            std::optional<Legibility> legibility = syllables.Legible(reduced, candidate, near,
+                [&best](const Legibility& counted) { return AutoCost(counted, 0) >= best.cost; });
             if (!legibility || !apart.Keeps(*legibility)) {
                 return;
             }
@@ -233,8 +233,7 @@ long AutoCost(const Legibility& legibility, int sharedGlyphs)
         + LostStrokeWeight * legibility.lostStrokes + sharedGlyphs / SharedGlyphShare;
 }
 
-Syllables::Chosen Syllables::SearchAuto(
-    const Plan& start, const CellShapes::Baseline& startCells, int mostShared) const
+Syllables::Chosen Syllables::SearchAuto(const Plan& start, const CellShapes::Baseline& startCells, int mostShared) const
 {
     // The same reduction in auto's terms: the same legibility and cells.
     const Plan plan = AsAuto(start);

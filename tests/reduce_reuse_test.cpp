@@ -59,8 +59,7 @@ std::string Text(const hangul::Plan& plan)
     return text;
 }
 
-void ExpectMeasuredInFull(
-    const hangul::Syllables& syllables, const hangul::Outcome& outcome, const std::string& what)
+void ExpectMeasuredInFull(const hangul::Syllables& syllables, const hangul::Outcome& outcome, const std::string& what)
 {
     const hangul::Figures full = syllables.Measure(outcome.plan);
     EXPECT_EQ(outcome.figures.sharedGlyphs, full.sharedGlyphs) << what;
@@ -106,7 +105,8 @@ TEST(ReduceReuse, EveryOutcomeHasTheFiguresOfAFullMeasureAndThePlanAloneIsTheSam
         decimatedCells = decimatedCells || reduction.plan.decimatedCells.any();
         const hangul::Plan& merged = reduction.merge->plan;
         descended = descended
-            || (!reduction.fellBack && (reduction.plan.rows != merged.rows || reduction.plan.columns != merged.columns));
+            || (!reduction.fellBack
+                && (reduction.plan.rows != merged.rows || reduction.plan.columns != merged.columns));
     }
     EXPECT_TRUE(fellBack);
     EXPECT_TRUE(decimatedCells);
