@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/layout.hpp"
 #include "hangul/legibility.hpp"
 
 namespace hangul {
@@ -76,6 +77,10 @@ public:
     Figures Strokes(const Plan& plan) const;
     // The shared glyphs of the font itself, as every full-size plan has.
     int SharedAtFullSize() const;
+    // The syllables composed of the font's cells reduced, and the cells of
+    // each syllable, found once.
+    std::vector<Rows> Compose(const Font& reduced) const;
+    const std::vector<SyllableCells>& CellsOfSyllables() const { return cells_; }
     // Of the font's cells reduced by plan: the shared glyphs, and how they read.
     int Shared(const Font& reduced) const;
     Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }
@@ -128,6 +133,7 @@ private:
     Figures Count(const Plan& plan, bool countShared) const;
 
     CellShapes shapes_;
+    std::vector<SyllableCells> cells_;
     std::vector<Rows> glyphs_;
     std::vector<Rows> transposed_; // row c holds source column c, row 0 at bit 15
 };

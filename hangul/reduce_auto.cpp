@@ -152,17 +152,6 @@ Scored Descend(const Syllables& syllables, const Plan& plan, const CellShapes::B
     }
 }
 
-// The syllables (as offsets from the first) whose glyph another has.
-std::vector<std::size_t> SharingSyllables(const Font& reduced)
-{
-    std::vector<Rows> glyphs;
-    glyphs.reserve(SyllableCount);
-    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs.push_back(GlyphOf(reduced, codePoint));
-    }
-    return lines::SharingGlyphs(glyphs);
-}
-
 // Decimation keeps a cell's strokes two pixels wide and its counters open
 // where merging thickens and fills them (the OCR benchmark reads such
 // mixed fonts better): the cells that decimation loses no stroke of are
@@ -186,7 +175,8 @@ Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, 
     for (;;) {
         const Font reduced = Apply(source, out);
         Legibility legibility = syllables.Legible(reduced, out);
-        const std::vector<std::size_t> sharing = SharingSyllables(reduced);
+        // The syllables (as offsets from the first) whose glyph another has.
+        const std::vector<std::size_t> sharing = lines::SharingGlyphs(syllables.Compose(reduced));
         const std::vector<int> closing = apart.Closing(legibility);
         const int shared = static_cast<int>(sharing.size());
         if (shared <= mostShared && closing.empty()) {
@@ -194,7 +184,7 @@ Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, 
         }
         const std::bitset<CellCount> before = out.decimatedCells;
         for (const std::size_t syllable : sharing) {
-            const SyllableCells cells = CellsOf(*Decompose(FirstSyllable + static_cast<char32_t>(syllable)));
+            const SyllableCells& cells = syllables.CellsOfSyllables()[syllable];
             for (const int cell : {cells.initial, cells.vowel, cells.final}) {
                 if (cell >= 0) {
                     out.decimatedCells[static_cast<std::size_t>(cell)] = false;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The figures of a reduction over the composed syllables.
-#include <algorithm>
 #include <cstdint>
-#include <tuple>
-#include <utility>
+#include <vector>
 
 #include "hangul/reduce.hpp"
 #include "hangul/reduce_lines.hpp"
@@ -57,19 +55,6 @@ inline void CountLine(Line source, Line output, const std::array<int, CellSide>&
 
 namespace {
 
-// Adds to sharing the indices of the glyphs that equal another of them.
-void AddEqual(const std::vector<Rows>& glyphs, std::vector<std::size_t> indices, std::vector<std::size_t>& sharing)
-{
-    std::sort(indices.begin(), indices.end(),
-        [&glyphs](std::size_t a, std::size_t b) { return std::tie(glyphs[a], a) < std::tie(glyphs[b], b); });
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const Rows& glyph = glyphs[indices[k]];
-        if ((k > 0 && glyphs[indices[k - 1]] == glyph) || (k + 1 < indices.size() && glyphs[indices[k + 1]] == glyph)) {
-            sharing.push_back(indices[k]);
-        }
-    }
-}
-
 std::uint64_t Digest(const Rows& glyph)
 {
     std::uint64_t digest = 0;
@@ -82,30 +67,34 @@ std::uint64_t Digest(const Rows& glyph)
 
 } // namespace
 
-// Sorting digests is quicker than sorting glyphs; glyphs are compared only
-// where their digests are equal.
+// A table of slots keyed by digest, each the first glyph of its kind:
+// glyphs are compared only where their digests' slots meet.
 std::vector<std::size_t> lines::SharingGlyphs(const std::vector<Rows>& glyphs)
 {
-    std::vector<std::pair<std::uint64_t, std::size_t>> digests;
-    digests.reserve(glyphs.size());
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
-        digests.emplace_back(Digest(glyphs[g]), g);
+    constexpr std::uint32_t Empty = 0; // a slot holds its glyph's index + 1
+    std::size_t slots = 1;
+    while (slots < 2 * glyphs.size()) {
+        slots <<= 1;
     }
-    std::sort(digests.begin(), digests.end());
+    std::vector<std::uint32_t> firsts(slots, Empty);
+    std::vector<char> shares(glyphs.size(), 0);
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        std::size_t slot = Digest(glyphs[g]) & (slots - 1);
+        while (firsts[slot] != Empty && glyphs[firsts[slot] - 1] != glyphs[g]) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (firsts[slot] == Empty) {
+            firsts[slot] = static_cast<std::uint32_t>(g + 1);
+        } else {
+            shares[firsts[slot] - 1] = 1;
+            shares[g] = 1;
+        }
+    }
     std::vector<std::size_t> sharing;
-    for (std::size_t at = 0; at < digests.size();) {
-        std::size_t end = at + 1;
-        while (end < digests.size() && digests[end].first == digests[at].first) {
-            ++end;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        if (shares[g] != 0) {
+            sharing.push_back(g);
         }
-        if (end - at > 1) {
-            std::vector<std::size_t> equal;
-            for (std::size_t k = at; k < end; ++k) {
-                equal.push_back(digests[k].second);
-            }
-            AddEqual(glyphs, std::move(equal), sharing);
-        }
-        at = end;
     }
     return sharing;
 }
@@ -134,12 +123,43 @@ void StrokeCounter::Count(
 Syllables::Syllables(const Font& font)
     : shapes_(font)
 {
-    glyphs_.reserve(SyllableCount);
-    transposed_.reserve(SyllableCount);
+    cells_.reserve(SyllableCount);
     for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs_.push_back(GlyphOf(font, codePoint));
-        transposed_.push_back(Transpose(glyphs_.back()));
+        cells_.push_back(CellsOf(*Decompose(codePoint)));
     }
+    glyphs_ = Compose(font);
+    transposed_.reserve(SyllableCount);
+    for (const Rows& glyph : glyphs_) {
+        transposed_.push_back(Transpose(glyph));
+    }
+}
+
+namespace {
+
+Rows Composed(const Font& font, const SyllableCells& cells)
+{
+    Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
+    for (const int cell : {cells.vowel, cells.final}) {
+        if (cell >= 0) {
+            const Rows& part = font.cells[static_cast<std::size_t>(cell)];
+            for (std::size_t r = 0; r < glyph.size(); ++r) {
+                glyph[r] = static_cast<Line>(glyph[r] | part[r]);
+            }
+        }
+    }
+    return glyph;
+}
+
+} // namespace
+
+std::vector<Rows> Syllables::Compose(const Font& reduced) const
+{
+    std::vector<Rows> composed;
+    composed.reserve(cells_.size());
+    for (const SyllableCells& cells : cells_) {
+        composed.push_back(Composed(reduced, cells));
+    }
+    return composed;
 }
 
 namespace {
@@ -179,10 +199,9 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countS
     }
     std::vector<Rows> composed(SyllableCount);
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
-        const char32_t codePoint = FirstSyllable + static_cast<char32_t>(s);
-        composed[s] = GlyphOf(reduced, codePoint);
+        const SyllableCells& cells = syllables.CellsOfSyllables()[s];
+        composed[s] = Composed(reduced, cells);
         const Rows composedColumns = Transpose(composed[s]);
-        const SyllableCells cells = CellsOf(*Decompose(codePoint));
         for (const int cell : {cells.initial, cells.vowel, cells.final}) {
             if (cell >= 0) {
                 const auto c = static_cast<std::size_t>(cell);
@@ -223,14 +242,6 @@ Figures Syllables::Count(const Plan& plan, bool countShared) const
 
 int Syllables::SharedAtFullSize() const { return CountShared(glyphs_); }
 
-int Syllables::Shared(const Font& reduced) const
-{
-    std::vector<Rows> composed;
-    composed.reserve(glyphs_.size());
-    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        composed.push_back(GlyphOf(reduced, codePoint));
-    }
-    return CountShared(composed);
-}
+int Syllables::Shared(const Font& reduced) const { return CountShared(Compose(reduced)); }
 
 } // namespace hangul
