@@ -217,16 +217,21 @@ std::string Describe(const CellPair& pair)
 CellShapes::CellShapes(const Font& font)
     : font_(font)
 {
+    std::vector<Shape> shapes;
+    shapes.reserve(font.cells.size());
+    for (const Rows& cell : font.cells) {
+        shapes.push_back(Crop(cell));
+    }
     int set = 0;
     for (const SetGroup& group : Groups) {
         for (int s = 0; s < group.sets; ++s, ++set) {
             const int base = FirstCellOfSet(group, s);
             for (int i = 1; i < group.cellsPerSet; ++i) {
                 for (int j = i + 1; j < group.cellsPerSet; ++j) {
-                    const Rows& a = font.cells[static_cast<std::size_t>(base + i)];
-                    const Rows& b = font.cells[static_cast<std::size_t>(base + j)];
-                    const bool blank = Crop(a).height == 0 || Crop(b).height == 0;
-                    if (!blank && Distance(Crop(a), Crop(b), ClearlyApart) >= ClearlyApart) {
+                    const Shape& a = shapes[static_cast<std::size_t>(base + i)];
+                    const Shape& b = shapes[static_cast<std::size_t>(base + j)];
+                    const bool blank = a.height == 0 || b.height == 0;
+                    if (!blank && Distance(a, b, ClearlyApart) >= ClearlyApart) {
                         pairs_.push_back({set, i, j, base + i, base + j});
                     }
                 }

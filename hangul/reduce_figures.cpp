@@ -128,10 +128,12 @@ Syllables::Syllables(const Font& font)
         cells_.push_back(CellsOf(*Decompose(codePoint)));
     }
     glyphs_ = Compose(font);
-    transposed_.reserve(SyllableCount);
-    for (const Rows& glyph : glyphs_) {
-        transposed_.push_back(Transpose(glyph));
+    // A glyph's columns are the OR of its cells' columns.
+    Font columns = font;
+    for (Rows& cell : columns.cells) {
+        cell = Transpose(cell);
     }
+    transposed_ = Compose(columns);
 }
 
 namespace {
