@@ -115,15 +115,15 @@ private:
 
 // Steepest descent: each step scores every neighbour (over the worker
 // threads, each neighbour in its own slot, so the step is the same however
-// many threads) and takes the cheapest allowed, the first of equals.
-Scored Descend(const Syllables& syllables, const Plan& plan, const CellShapes::Baseline& startCells, int mostShared,
-    const KeptApart& apart)
+// many threads) and takes the cheapest allowed, the first of equals. near
+// holds the start's cells, and is left holding the best's.
+Scored Descend(
+    const Syllables& syllables, const Plan& plan, CellShapes::Baseline& near, int mostShared, const KeptApart& apart)
 {
-    const Legibility& startLegibility = startCells.Measured();
+    const Legibility& startLegibility = near.Measured();
     Scored best {plan, AutoCost(startLegibility, mostShared), startLegibility, mostShared};
     // Each neighbour differs from the best in one run or border: its cells
     // are measured against the best's, cell by cell.
-    CellShapes::Baseline near = startCells;
     for (;;) {
         const std::vector<Plan> neighbours = Neighbours(best.plan);
         std::vector<Scored> scored(neighbours.size());
@@ -158,7 +158,10 @@ Scored Descend(const Syllables& syllables, const Plan& plan, const CellShapes::B
 // decimated, but for those of syllables that then share a glyph and of
 // pairs with counters that come close, while the font shares more than
 // mostShared glyphs or has such a pair.
-Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, int mostShared, const KeptApart& apart)
+// best's cells are in bestCells: a plan that differs from it in the cells
+// decimated alone is measured in those cells.
+Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, const CellShapes::Baseline& bestCells,
+    int mostShared, const KeptApart& apart)
 {
     const Font& source = syllables.Source();
     const Plan& plan = best.plan;
@@ -174,7 +177,7 @@ Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, 
     }
     for (;;) {
         const Font reduced = Apply(source, out);
-        Legibility legibility = syllables.Legible(reduced, out);
+        Legibility legibility = syllables.Legible(reduced, out, bestCells);
         // The syllables (as offsets from the first) whose glyph another has.
         const std::vector<std::size_t> sharing = lines::SharingGlyphs(syllables.Compose(reduced));
         const std::vector<int> closing = apart.Closing(legibility);
@@ -228,7 +231,9 @@ Syllables::Chosen Syllables::SearchAuto(const Plan& start, const CellShapes::Bas
     // The same reduction in auto's terms: the same legibility and cells.
     const Plan plan = AsAuto(start);
     const KeptApart apart(startCells.Measured());
-    return DecimateWhole(*this, Descend(*this, plan, startCells, mostShared, apart), mostShared, apart);
+    CellShapes::Baseline cells = startCells;
+    const Scored best = Descend(*this, plan, cells, mostShared, apart);
+    return DecimateWhole(*this, best, cells, mostShared, apart);
 }
 
 } // namespace hangul
