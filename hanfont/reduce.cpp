@@ -107,8 +107,9 @@ void RunReduce(const Request& request)
     const hangul::CellSize size = request.sizes.front();
     const Method method = request.method.value_or(Method::Auto);
     if (!request.report) {
-        // Only what the choice needs is measured (decimation needs no search).
-        const hangul::Plan plan = method == Method::Decimate
+        // Only what the choice needs is measured: decimation needs no search,
+        // and at full size every method keeps every row and column.
+        const hangul::Plan plan = method == Method::Decimate || hangul::IsFullSize(size)
             ? hangul::DecimationPlan(size)
             : hangul::ChosenPlan(hangul::Syllables(font), size, method);
         WriteOutput(request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, plan)));
@@ -116,9 +117,7 @@ void RunReduce(const Request& request)
     }
     const hangul::Reduction reduction = hangul::Reduce(hangul::Syllables(font), size, method);
     WriteOutput(request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, reduction.plan)));
-    if (request.report) {
-        Print(Report(reduction, method));
-    }
+    Print(Report(reduction, method));
 }
 
 } // namespace hanfont
