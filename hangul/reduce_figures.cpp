@@ -120,6 +120,60 @@ void StrokeCounter::Count(
     figures.fusedGaps += fused;
 }
 
+StrokeCounter::Alone StrokeCounter::CountAlone(const Rows& cell, const Rows& transposed, const Rows& out) const
+{
+    Alone alone {out, Transpose(out), {}, {}, {}, {}, {}, {}};
+    const auto span = [](Line line, const std::array<int, CellSide>& images) {
+        constexpr int WordBits = 32;
+        if (line == 0) {
+            return Line {0};
+        }
+        const int first = __builtin_clz(line) - (WordBits - CellSide);
+        const int last = CellSide - 1 - __builtin_ctz(line);
+        return SpanMask(images[static_cast<std::size_t>(first)], images[static_cast<std::size_t>(last)]);
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        alone.rowSpans[i] = span(cell[i], columnImages_);
+        alone.columnSpans[i] = span(transposed[i], rowImages_);
+        long lost = 0;
+        long fused = 0;
+        CountLine(cell[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, lost, fused);
+        alone.rowLost[i] = static_cast<std::uint8_t>(lost);
+        alone.rowFused[i] = static_cast<std::uint8_t>(fused);
+        lost = 0;
+        fused = 0;
+        CountLine(transposed[i], alone.outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, lost, fused);
+        alone.columnLost[i] = static_cast<std::uint8_t>(lost);
+        alone.columnFused[i] = static_cast<std::uint8_t>(fused);
+    }
+    return alone;
+}
+
+void StrokeCounter::Count(const Rows& cell, const Rows& transposed, const Rows& out, const Rows& outColumns,
+    const Alone& alone, Figures& figures) const
+{
+    long lost = 0;
+    long fused = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        const auto row = static_cast<std::size_t>(rowImages_[i]);
+        if (((out[row] ^ alone.out[row]) & alone.rowSpans[i]) == 0) {
+            lost += alone.rowLost[i];
+            fused += alone.rowFused[i];
+        } else {
+            CountLine(cell[i], out[row], columnImages_, lost, fused);
+        }
+        const auto column = static_cast<std::size_t>(columnImages_[i]);
+        if (((outColumns[column] ^ alone.outColumns[column]) & alone.columnSpans[i]) == 0) {
+            lost += alone.columnLost[i];
+            fused += alone.columnFused[i];
+        } else {
+            CountLine(transposed[i], outColumns[column], rowImages_, lost, fused);
+        }
+    }
+    figures.lostStrokes += lost;
+    figures.fusedGaps += fused;
+}
+
 Syllables::Syllables(const Font& font)
     : shapes_(font)
 {
@@ -196,8 +250,11 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countS
     const StrokeCounter byRuns(plan);
     const StrokeCounter byDecimation(DecimationPlan(reduced.size));
     std::vector<Rows> transposed;
-    for (const Rows& cell : source.cells) {
-        transposed.push_back(Transpose(cell));
+    std::vector<StrokeCounter::Alone> alone;
+    for (std::size_t c = 0; c < source.cells.size(); ++c) {
+        transposed.push_back(Transpose(source.cells[c]));
+        alone.push_back((plan.decimatedCells[c] ? byDecimation : byRuns)
+                            .CountAlone(source.cells[c], transposed.back(), reduced.cells[c]));
     }
     std::vector<Rows> composed(SyllableCount);
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
@@ -208,7 +265,7 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countS
             if (cell >= 0) {
                 const auto c = static_cast<std::size_t>(cell);
                 (plan.decimatedCells[c] ? byDecimation : byRuns)
-                    .Count(source.cells[c], transposed[c], composed[s], composedColumns, counted);
+                    .Count(source.cells[c], transposed[c], composed[s], composedColumns, alone[c], counted);
             }
         }
     });
