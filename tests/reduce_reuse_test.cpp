@@ -2,8 +2,9 @@
 // What a reduction takes over instead of measuring it again must be what a
 // full measure gives: auto's legibility and shared glyphs from its own
 // search, the start's cells measured once for the report and the search, a
-// figure of a reduction met before; and the plan chosen without the figures
-// that no choice needs must be the plan chosen with them.
+// figure of a reduction met before, the strokes of a line counted once for
+// its cell alone; and the plan chosen without the figures that no choice
+// needs must be the plan chosen with them.
 #include <gtest/gtest.h>
 
 #include <array>
