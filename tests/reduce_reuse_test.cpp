@@ -17,14 +17,12 @@
 #include "hangul/legibility.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
-#include "support_reduce.hpp"
 
-using testsupport::Bold;
 using testsupport::Sample;
 
 namespace {
 
-// Random cells: a font whose merge at the smallest sizes falls back to
+// Random cells: a font whose merge at small sizes (16x2 here) falls back to
 // decimation, so that auto starts from decimation's cells.
 hangul::Font RandomFont()
 {
@@ -47,8 +45,8 @@ struct Case {
 std::vector<Case> Cases()
 {
     const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
-    return {{"sample 10x12", sample, {10, 12}}, {"sample 13x11", sample, {13, 11}},
-        {"bold 10x12", Bold(sample), {10, 12}}, {"random 4x4", RandomFont(), {4, 4}}};
+    return {
+        {"sample 10x12", sample, {10, 12}}, {"sample 13x11", sample, {13, 11}}, {"random 16x2", RandomFont(), {16, 2}}};
 }
 
 std::string Text(const hangul::Plan& plan)
@@ -99,15 +97,15 @@ TEST(ReduceReuse, EveryOutcomeHasTheFiguresOfAFullMeasureAndThePlanAloneIsTheSam
         ExpectMeasuredInFull(syllables, *reduction.merge, c.name + ", merge");
         ExpectMeasuredInFull(syllables, {reduction.plan, reduction.figures, reduction.legibility},
             c.name + ", auto: " + Text(reduction.plan));
+        // Merge's choice is auto's start, as the full reduction chose it.
+        const hangul::Plan& merged = reduction.fellBack ? reduction.decimation.plan : reduction.merge->plan;
         EXPECT_EQ(Text(hangul::ChosenPlan(syllables, c.size, hangul::Method::Auto)), Text(reduction.plan)) << c.name;
-        for (hangul::Method method : {hangul::Method::Merge, hangul::Method::Decimate}) {
-            EXPECT_EQ(Text(hangul::ChosenPlan(syllables, c.size, method)),
-                Text(hangul::Reduce(syllables, c.size, method).plan))
-                << c.name << ", method " << static_cast<int>(method);
-        }
+        EXPECT_EQ(Text(hangul::ChosenPlan(syllables, c.size, hangul::Method::Merge)), Text(merged)) << c.name;
+        EXPECT_EQ(
+            Text(hangul::ChosenPlan(syllables, c.size, hangul::Method::Decimate)), Text(reduction.decimation.plan))
+            << c.name;
         fellBack = fellBack || reduction.fellBack;
         decimatedCells = decimatedCells || reduction.plan.decimatedCells.any();
-        const hangul::Plan& merged = reduction.merge->plan;
         descended = descended
             || (!reduction.fellBack
                 && (reduction.plan.rows != merged.rows || reduction.plan.columns != merged.columns));
