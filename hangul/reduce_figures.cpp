@@ -122,29 +122,23 @@ void StrokeCounter::Count(
 
 StrokeCounter::Alone StrokeCounter::CountAlone(const Rows& cell, const Rows& transposed, const Rows& out) const
 {
-    Alone alone {out, Transpose(out), {}, {}, {}, {}, {}, {}};
-    const auto span = [](Line line, const std::array<int, CellSide>& images) {
+    Alone alone {out, Transpose(out), {}, {}, {}};
+    const auto line = [&alone](std::size_t l, Line source, Line output, const std::array<int, CellSide>& along) {
         constexpr int WordBits = 32;
-        if (line == 0) {
-            return Line {0};
+        if (source != 0) {
+            const int first = __builtin_clz(source) - (WordBits - CellSide);
+            const int last = CellSide - 1 - __builtin_ctz(source);
+            alone.spans[l] = SpanMask(along[static_cast<std::size_t>(first)], along[static_cast<std::size_t>(last)]);
         }
-        const int first = __builtin_clz(line) - (WordBits - CellSide);
-        const int last = CellSide - 1 - __builtin_ctz(line);
-        return SpanMask(images[static_cast<std::size_t>(first)], images[static_cast<std::size_t>(last)]);
-    };
-    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
-        alone.rowSpans[i] = span(cell[i], columnImages_);
-        alone.columnSpans[i] = span(transposed[i], rowImages_);
         long lost = 0;
         long fused = 0;
-        CountLine(cell[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_, lost, fused);
-        alone.rowLost[i] = static_cast<std::uint8_t>(lost);
-        alone.rowFused[i] = static_cast<std::uint8_t>(fused);
-        lost = 0;
-        fused = 0;
-        CountLine(transposed[i], alone.outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_, lost, fused);
-        alone.columnLost[i] = static_cast<std::uint8_t>(lost);
-        alone.columnFused[i] = static_cast<std::uint8_t>(fused);
+        CountLine(source, output, along, lost, fused);
+        alone.lost[l] = static_cast<std::uint8_t>(lost);
+        alone.fused[l] = static_cast<std::uint8_t>(fused);
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        line(i, cell[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_);
+        line(CellSide + i, transposed[i], alone.outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_);
     }
     return alone;
 }
@@ -154,21 +148,19 @@ void StrokeCounter::Count(const Rows& cell, const Rows& transposed, const Rows& 
 {
     long lost = 0;
     long fused = 0;
+    const auto line = [&](std::size_t l, Line source, Line output, Line own, const std::array<int, CellSide>& along) {
+        if (((output ^ own) & alone.spans[l]) == 0) {
+            lost += alone.lost[l];
+            fused += alone.fused[l];
+        } else {
+            CountLine(source, output, along, lost, fused);
+        }
+    };
     for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
         const auto row = static_cast<std::size_t>(rowImages_[i]);
-        if (((out[row] ^ alone.out[row]) & alone.rowSpans[i]) == 0) {
-            lost += alone.rowLost[i];
-            fused += alone.rowFused[i];
-        } else {
-            CountLine(cell[i], out[row], columnImages_, lost, fused);
-        }
+        line(i, cell[i], out[row], alone.out[row], columnImages_);
         const auto column = static_cast<std::size_t>(columnImages_[i]);
-        if (((outColumns[column] ^ alone.outColumns[column]) & alone.columnSpans[i]) == 0) {
-            lost += alone.columnLost[i];
-            fused += alone.columnFused[i];
-        } else {
-            CountLine(transposed[i], outColumns[column], rowImages_, lost, fused);
-        }
+        line(CellSide + i, transposed[i], outColumns[column], alone.outColumns[column], rowImages_);
     }
     figures.lostStrokes += lost;
     figures.fusedGaps += fused;

@@ -130,12 +130,10 @@ public:
     struct Alone {
         Rows out;
         Rows outColumns;
-        Rows rowSpans;
-        Rows columnSpans;
-        std::array<std::uint8_t, CellSide> rowLost;
-        std::array<std::uint8_t, CellSide> rowFused;
-        std::array<std::uint8_t, CellSide> columnLost;
-        std::array<std::uint8_t, CellSide> columnFused;
+        // By line, the rows then the columns: its span and its counts.
+        std::array<Line, 2 * CellSide> spans;
+        std::array<std::uint8_t, 2 * CellSide> lost;
+        std::array<std::uint8_t, 2 * CellSide> fused;
     };
     Alone CountAlone(const Rows& cell, const Rows& transposed, const Rows& out) const;
     // The cell's lines against a composed glyph's out, as Count counts them.

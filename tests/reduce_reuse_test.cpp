@@ -61,25 +61,26 @@ std::string Text(const hangul::Plan& plan)
     return text;
 }
 
+// The legibility in full: counts, then every close pair in order.
+std::string Text(const hangul::Legibility& legibility)
+{
+    std::string text = std::to_string(legibility.closedCounters) + " closed, " + std::to_string(legibility.fusedStrokes)
+        + " fused, " + std::to_string(legibility.lostStrokes) + " lost; pairs";
+    for (const hangul::CellPair& pair : legibility.closePairs) {
+        text += " " + std::to_string(pair.set) + ":" + std::to_string(pair.first) + "/" + std::to_string(pair.second)
+            + "=" + std::to_string(pair.apart) + (pair.counters ? "c" : "") + "@" + std::to_string(pair.firstCell) + ","
+            + std::to_string(pair.secondCell);
+    }
+    return text;
+}
+
 void ExpectMeasuredInFull(const hangul::Syllables& syllables, const hangul::Outcome& outcome, const std::string& what)
 {
     const hangul::Figures full = syllables.Measure(outcome.plan);
     EXPECT_EQ(outcome.figures.sharedGlyphs, full.sharedGlyphs) << what;
     EXPECT_EQ(outcome.figures.fusedGaps, full.fusedGaps) << what;
     EXPECT_EQ(outcome.figures.lostStrokes, full.lostStrokes) << what;
-    const hangul::Legibility legible = syllables.Legible(outcome.plan);
-    const hangul::Legibility& got = outcome.legibility;
-    EXPECT_EQ(got.closedCounters, legible.closedCounters) << what;
-    EXPECT_EQ(got.fusedStrokes, legible.fusedStrokes) << what;
-    EXPECT_EQ(got.lostStrokes, legible.lostStrokes) << what;
-    ASSERT_EQ(got.closePairs.size(), legible.closePairs.size()) << what;
-    for (std::size_t i = 0; i < legible.closePairs.size(); ++i) {
-        const hangul::CellPair& a = got.closePairs[i];
-        const hangul::CellPair& b = legible.closePairs[i];
-        EXPECT_TRUE(a.set == b.set && a.first == b.first && a.second == b.second && a.apart == b.apart
-            && a.counters == b.counters && a.firstCell == b.firstCell && a.secondCell == b.secondCell)
-            << what << ": close pair " << i;
-    }
+    EXPECT_EQ(Text(outcome.legibility), Text(syllables.Legible(outcome.plan))) << what;
 }
 
 // Over cases that take every path: auto from decimation, with cells
