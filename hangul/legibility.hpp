@@ -97,6 +97,8 @@ public:
     // measured.
     Baseline MeasureCells(const Plan& plan, const Baseline* base = nullptr) const;
     const Font& Source() const { return font_; }
+    // Each of the font's cells with its columns as rows.
+    const std::vector<Rows>& Columns() const { return transposed_; }
 
 private:
     struct Pair {

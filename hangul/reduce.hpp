@@ -99,6 +99,7 @@ public:
         return shapes_.MeasureCells(plan, base);
     }
     const Font& Source() const { return shapes_.Source(); }
+    const std::vector<Rows>& SourceColumns() const { return shapes_.Columns(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search
     // finds (all row runs for fixed column runs, then all column runs for

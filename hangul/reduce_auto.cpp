@@ -172,7 +172,7 @@ Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, 
     for (std::size_t c = 0; c < source.cells.size(); ++c) {
         const Rows& cell = source.cells[c];
         Figures lost;
-        strokes.Count(cell, lines::Transpose(cell), lines::ReduceGlyph(cell, decimation, columns), lost);
+        strokes.Count(cell, syllables.SourceColumns()[c], lines::ReduceGlyph(cell, decimation, columns), lost);
         out.decimatedCells[c] = lost.lostStrokes == 0 && cell != Rows {};
     }
     for (;;) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The figures of a reduction over the composed syllables.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -176,9 +177,7 @@ Syllables::Syllables(const Font& font)
     glyphs_ = Compose(font);
     // A glyph's columns are the OR of its cells' columns.
     Font columns = font;
-    for (Rows& cell : columns.cells) {
-        cell = Transpose(cell);
-    }
+    std::copy(SourceColumns().begin(), SourceColumns().end(), columns.cells.begin());
     transposed_ = Compose(columns);
 }
 
@@ -241,12 +240,11 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countS
     const Font reduced = Apply(source, plan);
     const StrokeCounter byRuns(plan);
     const StrokeCounter byDecimation(DecimationPlan(reduced.size));
-    std::vector<Rows> transposed;
+    const std::vector<Rows>& transposed = syllables.SourceColumns();
     std::vector<StrokeCounter::Alone> alone;
     for (std::size_t c = 0; c < source.cells.size(); ++c) {
-        transposed.push_back(Transpose(source.cells[c]));
         alone.push_back((plan.decimatedCells[c] ? byDecimation : byRuns)
-                            .CountAlone(source.cells[c], transposed.back(), reduced.cells[c]));
+                            .CountAlone(source.cells[c], transposed[c], reduced.cells[c]));
     }
     std::vector<Rows> composed(SyllableCount);
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
