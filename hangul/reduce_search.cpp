@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -130,6 +131,9 @@ public:
     {
     }
 
+    // Whether its memory has moved elsewhere.
+    bool Empty() const { return slots_.empty(); }
+
     // Empties the table for up to keys keys; a small table stays in cache.
     void Clear(std::size_t keys)
     {
@@ -140,18 +144,19 @@ public:
         }
     }
 
-    // The slot of the key that same(key) accepts, hashed to hash; a new
-    // slot takes key.
-    template <typename Same> Slot& Find(std::uint32_t hash, std::uint32_t key, const Same& same)
+    // The slot keyed by hash whose id same(id) accepts; a new slot takes
+    // id. Only a slot of the same hash is asked, so that an item's own data
+    // is read on a match, seldom on a collision.
+    template <typename Same> Slot& Find(std::uint32_t hash, int id, const Same& same)
     {
         const std::size_t mask = (std::size_t {1} << bits_) - 1;
-        std::size_t at = (hash * 0x9E3779B1U) >> (32 - bits_);
-        while (slots_[at].stamp == stamp_ && !same(slots_[at].key)) {
+        std::size_t at = Home(hash);
+        while (slots_[at].stamp == stamp_ && !(slots_[at].key == hash && same(slots_[at].id))) {
             at = (at + 1) & mask;
         }
         Slot& slot = slots_[at];
         if (slot.stamp != stamp_) {
-            slot = {key, stamp_, 0, -1};
+            slot = {hash, stamp_, 0, id};
         }
         return slot;
     }
@@ -159,7 +164,7 @@ public:
     Slot& Find(std::uint32_t key)
     {
         const std::size_t mask = (std::size_t {1} << bits_) - 1;
-        std::size_t at = (key * 0x9E3779B1U) >> (32 - bits_);
+        std::size_t at = Home(key);
         while (slots_[at].stamp == stamp_ && slots_[at].key != key) {
             at = (at + 1) & mask;
         }
@@ -170,12 +175,91 @@ public:
         return slot;
     }
 
+    // visit(j, hashOf(j)) for every j below n in order, until it returns
+    // true (then true); the home slot of each hash is asked from memory
+    // Ahead items before its visit, so that the misses of a pass over a
+    // large table overlap instead of following one another.
+    template <typename HashOf, typename Visit> bool Scan(std::size_t n, const HashOf& hashOf, const Visit& visit)
+    {
+        std::array<std::uint32_t, Ahead> hashes {};
+        for (std::size_t j = 0; j < std::min(n, Ahead); ++j) {
+            hashes[j] = hashOf(j);
+            __builtin_prefetch(&slots_[Home(hashes[j])]);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            std::uint32_t& ring = hashes[j % Ahead];
+            const std::uint32_t hash = ring;
+            if (j + Ahead < n) {
+                ring = hashOf(j + Ahead);
+                __builtin_prefetch(&slots_[Home(ring)]);
+            }
+            if (visit(j, hash)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
+    static constexpr std::size_t Ahead = 16;
     static constexpr std::size_t Bits = 15; // room for twice the 11,172 syllables
     static constexpr std::size_t Size = std::size_t {1} << Bits;
     std::vector<Slot> slots_;
     std::uint32_t stamp_ = 0;
     std::size_t bits_ = Bits;
+
+    std::size_t Home(std::uint32_t hash) const { return (hash * 0x9E3779B1U) >> (32 - bits_); }
+};
+
+// What a walk works in: the syllables still equal at each level, and a
+// table. It is kept from one search to the next (a run makes many), so that
+// a search neither clears nor faults in the megabytes its walks use anew.
+struct WalkMemory {
+    std::array<std::vector<int>, CellSide + 1> members;
+    std::array<std::vector<int>, CellSide + 1> groups;
+    std::vector<KeyTable::Slot*> slotOf;
+    KeyTable table;
+
+    // Memory for syllables syllables, from the searches that ended.
+    static WalkMemory Take(std::size_t syllables)
+    {
+        WalkMemory memory = [] {
+            const std::lock_guard<std::mutex> lock(PoolLock());
+            if (Pool().empty()) {
+                return WalkMemory();
+            }
+            WalkMemory kept = std::move(Pool().back());
+            Pool().pop_back();
+            return kept;
+        }();
+        for (auto& level : memory.members) {
+            level.resize(syllables);
+        }
+        for (auto& level : memory.groups) {
+            level.resize(syllables);
+        }
+        memory.slotOf.resize(syllables);
+        return memory;
+    }
+
+    static void Give(WalkMemory&& memory)
+    {
+        const std::lock_guard<std::mutex> lock(PoolLock());
+        Pool().push_back(std::move(memory));
+    }
+
+private:
+    static std::vector<WalkMemory>& Pool()
+    {
+        static std::vector<WalkMemory> pool;
+        return pool;
+    }
+
+    static std::mutex& PoolLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
 };
 
 std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
@@ -384,6 +468,7 @@ private:
     }
 
     static constexpr unsigned MostThreads = 8;
+    static constexpr std::size_t CacheLine = 64;
 
     struct Choice {
         Span run;
@@ -392,18 +477,15 @@ private:
 
     // One depth-first walk: the groups of syllables still equal at each
     // depth, and the best candidate it has seen.
-    struct Walker {
+    // Each on cache lines of its own: the walkers' threads write their
+    // fields all the time.
+    struct alignas(CacheLine) Walker : WalkMemory {
         explicit Walker(const AxisSearch& search)
-            : search(search)
+            : WalkMemory(Take(search.syllables_))
+            , search(search)
         {
-            for (auto& level : members) {
-                level.resize(search.syllables_);
-            }
-            for (auto& level : groups) {
-                level.resize(search.syllables_);
-            }
-            slotOf.resize(search.syllables_);
             std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
+            std::fill_n(groups[0].begin(), search.distinct_.size(), 0);
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
         }
@@ -411,8 +493,12 @@ private:
         void Run(const std::array<Choice, 2>& task)
         {
             const int decided = search.count_ == 1 ? 1 : 2;
-            for (int depth = 0; depth < decided; ++depth) {
-                path[static_cast<std::size_t>(depth)] = task[static_cast<std::size_t>(depth)].run;
+            // Tasks one after another mostly share their first run, and so
+            // its split.
+            const std::array<Span, 2> runs {task[0].run, task[1].run};
+            for (auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided))); depth < decided;
+                 ++depth) {
+                path[static_cast<std::size_t>(depth)] = runs[static_cast<std::size_t>(depth)];
                 Refine(depth);
             }
             const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
@@ -420,6 +506,15 @@ private:
                 return;
             }
             Descend(decided, covered);
+        }
+
+        // How many of the first count of runs the levels split so far
+        // follow (those splits are kept).
+        std::size_t Kept(const Span* runs, std::size_t count) const
+        {
+            std::size_t d = 0;
+            for (; d < std::min(refined, count) && path[d] == runs[d]; ++d) { }
+            return d;
         }
 
         // Splits the groups of level depth by the OR over path[depth] into
@@ -440,12 +535,14 @@ private:
         {
             const auto n = static_cast<std::size_t>(size);
             table.Clear(n);
-            for (std::size_t j = 0; j < n; ++j) {
-                const auto id = static_cast<std::size_t>(ids[j]);
-                KeyTable::Slot& slot = table.Find(GroupKey(in[j], ors[id]));
-                slot.count += search.copies_[id];
-                slotOf[j] = &slot;
-            }
+            table.Scan(
+                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                [&](std::size_t j, std::uint32_t key) {
+                    KeyTable::Slot& slot = table.Find(key);
+                    slot.count += search.copies_[static_cast<std::size_t>(ids[j])];
+                    slotOf[j] = &slot;
+                    return false;
+                });
             std::size_t kept = 0;
             int nextGroup = 0;
             share = 0;
@@ -480,17 +577,19 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
+            const std::vector<int>& ids = members[d];
+            const std::vector<int>& in = groups[d];
             table.Clear(n);
             int shared = 0;
-            for (std::size_t j = 0; j < n; ++j) {
-                const auto id = static_cast<std::size_t>(members[d][j]);
-                KeyTable::Slot& slot = table.Find(GroupKey(groups[d][j], ors[id]));
-                shared += SharedJoining(slot.count, search.copies_[id]);
-                slot.count += search.copies_[id];
-                if (shared > bound) {
-                    break;
-                }
-            }
+            table.Scan(
+                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                [&](std::size_t j, std::uint32_t key) {
+                    KeyTable::Slot& slot = table.Find(key);
+                    const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                    shared += SharedJoining(slot.count, copies);
+                    slot.count += copies;
+                    return shared > bound;
+                });
             return shared;
         }
 
@@ -530,24 +629,24 @@ private:
                 }
                 return equal;
             };
-            table.Clear(n);
-            int shared = 0;
-            for (std::size_t j = 0; j < n; ++j) {
+            const auto hashOf = [&](std::size_t j) {
                 const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
                 std::uint64_t hash = group(j);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
-                KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(j),
-                    [&](std::uint32_t other) { return same(other, j); });
+                return static_cast<std::uint32_t>(hash >> 32);
+            };
+            table.Clear(n);
+            int shared = 0;
+            return table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
+                KeyTable::Slot& slot = table.Find(
+                    hash, static_cast<int>(j), [&](int other) { return same(static_cast<std::size_t>(other), j); });
                 const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
                 shared += SharedJoining(slot.count, copies);
                 slot.count += copies;
-                if (shared > bound) {
-                    return true;
-                }
-            }
-            return false;
+                return shared > bound;
+            });
         }
 
         // The fewest shared glyphs seen by this walk or any other: a
@@ -609,10 +708,10 @@ private:
         int Shared(const Runs& ordered, int bound)
         {
             const std::size_t last = ordered.size() - 1;
-            std::size_t d = 0;
+            std::size_t d = Kept(ordered.data(), last);
             unsigned covered = 0;
-            for (; d < std::min(refined, last) && path[d] == ordered[d]; ++d) {
-                covered |= Covering(ordered[d]);
+            for (std::size_t k = 0; k < d; ++k) {
+                covered |= Covering(ordered[k]);
             }
             for (; d < last; ++d) {
                 // At depth 0 the bound is all rows apart, never above it.
@@ -627,13 +726,20 @@ private:
             return CountShared(static_cast<int>(last), bound);
         }
 
+        Walker(const Walker&) = delete;
+        Walker& operator=(const Walker&) = delete;
+        Walker(Walker&&) = default;
+        Walker& operator=(Walker&&) = delete;
+        ~Walker()
+        {
+            if (!table.Empty()) {
+                Give(std::move(static_cast<WalkMemory&>(*this)));
+            }
+        }
+
         const AxisSearch& search;
-        std::array<std::vector<int>, CellSide + 1> members;
-        std::array<std::vector<int>, CellSide + 1> groups;
         std::array<int, CellSide + 1> sizes {}; // distinct syllables by level
         std::array<int, CellSide + 1> shares {}; // the syllables they stand for
-        std::vector<KeyTable::Slot*> slotOf;
-        KeyTable table;
         std::array<Span, CellSide> path {};
         std::size_t refined = 0; // the levels split by path[0 ..] so far
         Score best;
