@@ -9,7 +9,6 @@
 
 #include <array>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "hangul/font.hpp"
@@ -17,24 +16,11 @@
 #include "hangul/legibility.hpp"
 #include "hangul/reduce.hpp"
 #include "support.hpp"
+#include "support_reduce.hpp"
 
 using testsupport::Sample;
 
 namespace {
-
-// Random cells: a font whose merge at small sizes (16x2 here) falls back to
-// decimation, so that auto starts from decimation's cells.
-hangul::Font RandomFont()
-{
-    hangul::Font font;
-    std::mt19937 bits(16);
-    for (hangul::Rows& cell : font.cells) {
-        for (std::uint16_t& row : cell) {
-            row = static_cast<std::uint16_t>(bits());
-        }
-    }
-    return font;
-}
 
 struct Case {
     std::string name;
@@ -45,8 +31,10 @@ struct Case {
 std::vector<Case> Cases()
 {
     const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
-    return {
-        {"sample 10x12", sample, {10, 12}}, {"sample 13x11", sample, {13, 11}}, {"random 16x2", RandomFont(), {16, 2}}};
+    // Random cells: a font whose merge at 16x2 falls back to decimation, so
+    // that auto starts from decimation's cells.
+    return {{"sample 10x12", sample, {10, 12}}, {"sample 13x11", sample, {13, 11}},
+        {"random 16x2", testsupport::RandomFont(16), {16, 2}}};
 }
 
 std::string Text(const hangul::Plan& plan)
