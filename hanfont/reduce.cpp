@@ -106,17 +106,18 @@ void RunReduce(const Request& request)
     const hangul::Font font = hangul::LoadFont(request.font, std::nullopt);
     const hangul::CellSize size = request.sizes.front();
     const Method method = request.method.value_or(Method::Auto);
-    if (method == Method::Decimate && !request.report) {
-        // Nothing to measure: decimation needs no search.
-        WriteOutput(
-            request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, hangul::DecimationPlan(size))));
+    if (!request.report) {
+        // Only what the choice needs is measured: decimation needs no search,
+        // and at full size every method keeps every row and column.
+        const hangul::Plan plan = method == Method::Decimate || hangul::IsFullSize(size)
+            ? hangul::DecimationPlan(size)
+            : hangul::ChosenPlan(hangul::Syllables(font), size, method);
+        WriteOutput(request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, plan)));
         return;
     }
     const hangul::Reduction reduction = hangul::Reduce(hangul::Syllables(font), size, method);
     WriteOutput(request.output, "reduced font", hangul::EncodeCells(hangul::Apply(font, reduction.plan)));
-    if (request.report) {
-        Print(Report(reduction, method));
-    }
+    Print(Report(reduction, method));
 }
 
 } // namespace hanfont

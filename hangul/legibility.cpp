@@ -217,16 +217,21 @@ std::string Describe(const CellPair& pair)
 CellShapes::CellShapes(const Font& font)
     : font_(font)
 {
+    std::vector<Shape> shapes;
+    shapes.reserve(font.cells.size());
+    for (const Rows& cell : font.cells) {
+        shapes.push_back(Crop(cell));
+    }
     int set = 0;
     for (const SetGroup& group : Groups) {
         for (int s = 0; s < group.sets; ++s, ++set) {
             const int base = FirstCellOfSet(group, s);
             for (int i = 1; i < group.cellsPerSet; ++i) {
                 for (int j = i + 1; j < group.cellsPerSet; ++j) {
-                    const Rows& a = font.cells[static_cast<std::size_t>(base + i)];
-                    const Rows& b = font.cells[static_cast<std::size_t>(base + j)];
-                    const bool blank = Crop(a).height == 0 || Crop(b).height == 0;
-                    if (!blank && Distance(Crop(a), Crop(b), ClearlyApart) >= ClearlyApart) {
+                    const Shape& a = shapes[static_cast<std::size_t>(base + i)];
+                    const Shape& b = shapes[static_cast<std::size_t>(base + j)];
+                    const bool blank = a.height == 0 || b.height == 0;
+                    if (!blank && Distance(a, b, ClearlyApart) >= ClearlyApart) {
                         pairs_.push_back({set, i, j, base + i, base + j});
                     }
                 }
@@ -253,20 +258,26 @@ Legibility CellShapes::Measure(const Plan& plan) const { return Measure(Apply(fo
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan) const
 {
-    return Tally(reduced, plan, nullptr, nullptr);
+    return *Tally(reduced, plan, nullptr, nullptr);
 }
 
 Legibility CellShapes::Measure(const Font& reduced, const Plan& plan, const Baseline& base) const
 {
-    return Tally(reduced, plan, &base, nullptr);
+    return *Tally(reduced, plan, &base, nullptr);
 }
 
-CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan) const
+std::optional<Legibility> CellShapes::Measure(
+    const Font& reduced, const Plan& plan, const Baseline& base, const Hopeless& hopeless) const
 {
-    Baseline base;
-    base.reduced_ = Apply(font_, plan);
-    Tally(base.reduced_, plan, nullptr, &base);
-    return base;
+    return Tally(reduced, plan, &base, nullptr, &hopeless);
+}
+
+CellShapes::Baseline CellShapes::MeasureCells(const Plan& plan, const Baseline* base) const
+{
+    Baseline cells;
+    cells.reduced_ = Apply(font_, plan);
+    cells.legibility_ = *Tally(cells.reduced_, plan, base, &cells);
+    return cells;
 }
 
 namespace {
@@ -288,12 +299,16 @@ Line Moved(const std::array<int, CellSide>& a, const std::array<int, CellSide>& 
 // A cell's figures depend on its reduced pixels and, for its strokes, on
 // the output index of each of its ink rows and columns: where those are as
 // in base, so are its figures.
-Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const
+std::optional<Legibility> CellShapes::Tally(
+    const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept, const Hopeless* hopeless) const
 {
     // A decimated cell's strokes are counted by decimation's runs.
     const StrokeCounter byRuns(plan);
     const StrokeCounter byDecimation(DecimationPlan(reduced.size));
+    // A cell's shape figures (counters, crossings, distances) follow its
+    // pixels alone; its lost strokes its runs too.
     std::vector<char> changed(reduced.cells.size(), 1);
+    std::vector<char> redrawn(reduced.cells.size(), 1);
     if (base != nullptr && reduced.size.width == base->reduced_.size.width
         && reduced.size.height == base->reduced_.size.height) {
         const Line movedRows = Moved(byRuns.RowImages(), base->rowImages_);
@@ -301,8 +316,8 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
             const bool decimated = plan.decimatedCells[c];
             const bool moved = (inkRows_[c] & movedRows) != 0 || (inkColumns_[c] & movedColumns) != 0;
-            changed[c] = reduced.cells[c] != base->reduced_.cells[c] || decimated != base->decimatedCells_[c]
-                || (!decimated && moved);
+            redrawn[c] = reduced.cells[c] != base->reduced_.cells[c];
+            changed[c] = redrawn[c] || decimated != base->decimatedCells_[c] || (!decimated && moved);
         }
     }
     if (kept != nullptr) {
@@ -314,7 +329,46 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         kept->fused_.resize(reduced.cells.size());
         kept->lost_.resize(reduced.cells.size());
     }
+    const auto givesUp = [hopeless](const Legibility& counted) { return hopeless != nullptr && (*hopeless)(counted); };
     Legibility legibility;
+    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+        int fused = 0;
+        long lost = 0;
+        const Rows& cell = reduced.cells[c];
+        if (redrawn[c]) {
+            const Crossings now = MostCrossings(cell);
+            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
+        } else {
+            fused = base->fused_[c];
+        }
+        if (changed[c]) {
+            Figures figures;
+            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
+            lost = figures.lostStrokes;
+        } else {
+            lost = base->lost_[c];
+        }
+        legibility.fusedStrokes += fused;
+        legibility.lostStrokes += lost;
+        if (kept != nullptr) {
+            kept->fused_[c] = fused;
+            kept->lost_[c] = lost;
+        }
+    }
+    if (givesUp(legibility)) {
+        return std::nullopt;
+    }
+    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
+        const int closed
+            = redrawn[c] ? std::max(0, holes_[c] - Holes(reduced.cells[c], reduced.size)) : base->closed_[c];
+        legibility.closedCounters += closed;
+        if (kept != nullptr) {
+            kept->closed_[c] = closed;
+        }
+    }
+    if (givesUp(legibility)) {
+        return std::nullopt;
+    }
     std::vector<Shape> shapes;
     shapes.reserve(reduced.cells.size());
     for (const Rows& cell : reduced.cells) {
@@ -324,13 +378,15 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
         const Pair& pair = pairs_[p];
         const auto first = static_cast<std::size_t>(pair.firstCell);
         const auto second = static_cast<std::size_t>(pair.secondCell);
-        const int apart = changed[first] || changed[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
+        const int apart = redrawn[first] || redrawn[second] ? Distance(shapes[first], shapes[second], CloseShapes + 1)
                                                             : base->apart_[p];
         if (apart <= CloseShapes) {
-            const bool counters = holes_[static_cast<std::size_t>(pair.firstCell)] > 0
-                && holes_[static_cast<std::size_t>(pair.secondCell)] > 0;
+            const bool counters = holes_[first] > 0 && holes_[second] > 0;
             legibility.closePairs.push_back(
                 {pair.set, pair.first, pair.second, apart, counters, pair.firstCell, pair.secondCell});
+            if (givesUp(legibility)) {
+                return std::nullopt;
+            }
         }
         if (kept != nullptr) {
             kept->apart_[p] = apart;
@@ -338,32 +394,6 @@ Legibility CellShapes::Tally(const Font& reduced, const Plan& plan, const Baseli
     }
     std::stable_sort(legibility.closePairs.begin(), legibility.closePairs.end(),
         [](const CellPair& a, const CellPair& b) { return a.apart < b.apart; });
-    for (std::size_t c = 0; c < reduced.cells.size(); ++c) {
-        int closed = 0;
-        int fused = 0;
-        long lost = 0;
-        if (changed[c]) {
-            const Rows& cell = reduced.cells[c];
-            closed = std::max(0, holes_[c] - Holes(cell, reduced.size));
-            const Crossings now = MostCrossings(cell);
-            fused = std::max(0, crossings_[c].row - now.row) + std::max(0, crossings_[c].column - now.column);
-            Figures figures;
-            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
-            lost = figures.lostStrokes;
-        } else {
-            closed = base->closed_[c];
-            fused = base->fused_[c];
-            lost = base->lost_[c];
-        }
-        legibility.closedCounters += closed;
-        legibility.fusedStrokes += fused;
-        legibility.lostStrokes += lost;
-        if (kept != nullptr) {
-            kept->closed_[c] = closed;
-            kept->fused_[c] = fused;
-            kept->lost_[c] = lost;
-        }
-    }
     return legibility;
 }
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,8 +85,20 @@ public:
     // The same figures as above, each cell that reduces as in base taken
     // from it.
     Legibility Measure(const Font& reduced, const Plan& plan, const Baseline& base) const;
-    Baseline MeasureCells(const Plan& plan) const;
+    // As above, or nothing once hopeless holds for the figures counted so
+    // far: the cheap ones first, the cells' strokes, then their counters,
+    // then the close pairs one by one. Every figure only grows as it is
+    // counted, so hopeless must hold of any legibility that has at least
+    // the figures of one it holds of.
+    using Hopeless = std::function<bool(const Legibility&)>;
+    std::optional<Legibility> Measure(
+        const Font& reduced, const Plan& plan, const Baseline& base, const Hopeless& hopeless) const;
+    // With base, only the cells that reduce otherwise than in base are
+    // measured.
+    Baseline MeasureCells(const Plan& plan, const Baseline* base = nullptr) const;
     const Font& Source() const { return font_; }
+    // Each of the font's cells with its columns as rows.
+    const std::vector<Rows>& Columns() const { return transposed_; }
 
 private:
     struct Pair {
@@ -94,7 +108,8 @@ private:
         int firstCell;
         int secondCell;
     };
-    Legibility Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept) const;
+    std::optional<Legibility> Tally(const Font& reduced, const Plan& plan, const Baseline* base, Baseline* kept,
+        const Hopeless* hopeless = nullptr) const;
 
     Font font_;
     std::vector<Pair> pairs_; // the pairs clearly apart
@@ -107,6 +122,12 @@ private:
 
 class CellShapes::Baseline {
     friend class CellShapes;
+
+public:
+    const Legibility& Measured() const { return legibility_; }
+
+private:
+    Legibility legibility_;
     Font reduced_;
     std::array<int, CellSide> rowImages_ {}; // the output index of each source row and column
     std::array<int, CellSide> columnImages_ {};

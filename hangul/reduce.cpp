@@ -65,9 +65,10 @@ bool SameReduction(const Plan& a, const Plan& b)
     return same(a.rows, b.rows) && same(a.columns, b.columns) && a.decimatedCells == b.decimatedCells;
 }
 
-} // namespace
-
-Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method)
+// Reduce, measuring all its figures or, with figures false, only what the
+// choice of plan needs: decimation's shared glyphs and the legibility of
+// auto's start.
+Reduction Choose(const Syllables& syllables, const CellSize& size, Method method, bool figures)
 {
     Reduction reduction;
     const auto choose = [&reduction](const Outcome& chosen) {
@@ -78,7 +79,7 @@ Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method
     if (IsFullSize(size)) {
         // Every method keeps every row and column: nothing to search, and the
         // cells are the source's, so nothing is lost, fused, closed or close.
-        const Figures unchanged {syllables.SharedAtFullSize(), 0, 0};
+        const Figures unchanged {figures ? syllables.SharedAtFullSize() : 0, 0, 0};
         reduction.decimation = {DecimationPlan(size), unchanged, {}};
         choose(reduction.decimation);
         reduction.plan.method = method;
@@ -88,36 +89,77 @@ Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method
         }
         return reduction;
     }
-    // Each distinct reduction is measured once.
-    std::vector<const Outcome*> measured;
-    const auto outcome = [&syllables, &measured](const Plan& plan, std::optional<Figures> known = std::nullopt) {
-        for (const Outcome* seen : measured) {
-            if (SameReduction(seen->plan, plan)) {
-                return Outcome {plan, seen->figures, seen->legibility};
-            }
+    Outcome& decimation = reduction.decimation;
+    decimation.plan = DecimationPlan(size);
+    if (method == Method::Decimate && !figures) {
+        reduction.plan = decimation.plan;
+        return reduction;
+    }
+    // Each distinct reduction's cells are measured once, when needed.
+    std::optional<CellShapes::Baseline> decimationCells;
+    std::optional<CellShapes::Baseline> mergeCells;
+    const auto cellsOf = [&syllables](const Plan& plan, std::optional<CellShapes::Baseline>& cells) {
+        if (!cells) {
+            cells = syllables.LegibleCells(plan);
         }
-        return Outcome {plan, known ? *known : syllables.Measure(plan), syllables.Legible(plan)};
+        return cells->Measured();
     };
-    reduction.decimation = outcome(DecimationPlan(size));
-    measured.push_back(&reduction.decimation);
-    choose(reduction.decimation);
+    if (figures) {
+        decimation.figures = syllables.Measure(decimation.plan);
+        decimation.legibility = cellsOf(decimation.plan, decimationCells);
+    } else {
+        decimation.figures.sharedGlyphs = syllables.Shared(Apply(syllables.Source(), decimation.plan));
+    }
+    choose(decimation);
     if (method == Method::Decimate) {
         return reduction;
     }
     // The search counts its own figures exactly (a merge loses no stroke).
     const Syllables::Searched searched = syllables.SearchMerge(size);
-    reduction.merge = outcome(searched.plan, searched.figures);
-    measured.push_back(&*reduction.merge);
-    const int mostShared = reduction.decimation.figures.sharedGlyphs;
-    reduction.fellBack = reduction.merge->figures.sharedGlyphs > mostShared;
+    const bool mergeDecimates = SameReduction(searched.plan, decimation.plan);
+    reduction.merge = mergeDecimates ? Outcome {searched.plan, decimation.figures, decimation.legibility}
+                                     : Outcome {searched.plan, searched.figures, {}};
+    Outcome& merge = *reduction.merge;
+    if (figures && !mergeDecimates) {
+        merge.legibility = cellsOf(merge.plan, mergeCells);
+    }
+    reduction.fellBack = merge.figures.sharedGlyphs > decimation.figures.sharedGlyphs;
     if (method == Method::Merge) {
-        choose(reduction.fellBack ? reduction.decimation : *reduction.merge);
+        choose(reduction.fellBack ? decimation : merge);
         return reduction;
     }
     // Auto starts from the better of the two and shares no more glyphs.
-    const Outcome& start = reduction.fellBack ? reduction.decimation : *reduction.merge;
-    choose(outcome(syllables.SearchAuto(start.plan, start.legibility, start.figures.sharedGlyphs)));
+    const bool fromDecimation = reduction.fellBack || mergeDecimates;
+    const Outcome& start = reduction.fellBack ? decimation : merge;
+    std::optional<CellShapes::Baseline>& startCells = fromDecimation ? decimationCells : mergeCells;
+    cellsOf(fromDecimation ? decimation.plan : merge.plan, startCells);
+    Syllables::Chosen chosen = syllables.SearchAuto(start.plan, *startCells, start.figures.sharedGlyphs);
+    reduction.plan = std::move(chosen.plan);
+    reduction.legibility = std::move(chosen.legibility);
+    // A reduction measured already keeps its figures.
+    for (const Outcome* seen : {&decimation, &merge}) {
+        if (SameReduction(seen->plan, reduction.plan)) {
+            reduction.figures = seen->figures;
+            return reduction;
+        }
+    }
+    if (figures) {
+        reduction.figures = syllables.Strokes(reduction.plan);
+    }
+    reduction.figures.sharedGlyphs = chosen.sharedGlyphs;
     return reduction;
+}
+
+} // namespace
+
+Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method)
+{
+    return Choose(syllables, size, method, true);
+}
+
+Plan ChosenPlan(const Syllables& syllables, const CellSize& size, Method method)
+{
+    return Choose(syllables, size, method, false).plan;
 }
 
 } // namespace hangul

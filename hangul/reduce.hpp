@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hangul/font.hpp"
+#include "hangul/layout.hpp"
 #include "hangul/legibility.hpp"
 
 namespace hangul {
@@ -72,8 +73,14 @@ public:
     explicit Syllables(const Font& font);
 
     Figures Measure(const Plan& plan) const;
+    // Measure's lost strokes and fused gaps alone.
+    Figures Strokes(const Plan& plan) const;
     // The shared glyphs of the font itself, as every full-size plan has.
     int SharedAtFullSize() const;
+    // The syllables composed of the font's cells reduced, and the cells of
+    // each syllable, found once.
+    std::vector<Rows> Compose(const Font& reduced) const;
+    const std::vector<SyllableCells>& CellsOfSyllables() const { return cells_; }
     // Of the font's cells reduced by plan: the shared glyphs, and how they read.
     int Shared(const Font& reduced) const;
     Legibility Legible(const Plan& plan) const { return shapes_.Measure(plan); }
@@ -82,8 +89,17 @@ public:
     {
         return shapes_.Measure(reduced, plan, base);
     }
-    CellShapes::Baseline LegibleCells(const Plan& plan) const { return shapes_.MeasureCells(plan); }
+    std::optional<Legibility> Legible(const Font& reduced, const Plan& plan, const CellShapes::Baseline& base,
+        const CellShapes::Hopeless& hopeless) const
+    {
+        return shapes_.Measure(reduced, plan, base, hopeless);
+    }
+    CellShapes::Baseline LegibleCells(const Plan& plan, const CellShapes::Baseline* base = nullptr) const
+    {
+        return shapes_.MeasureCells(plan, base);
+    }
     const Font& Source() const { return shapes_.Source(); }
+    const std::vector<Rows>& SourceColumns() const { return shapes_.Columns(); }
 
     // The merge runs with the fewest shared glyphs that a coordinate search
     // finds (all row runs for fixed column runs, then all column runs for
@@ -102,14 +118,23 @@ public:
     // lowers AutoCost, shares no more than mostShared glyphs and makes no
     // pair of cells with counters close that start kept apart; then the
     // cells that decimation loses no stroke of decimated, where that keeps
-    // to the same two limits. startLegibility is Legible(start), measured
-    // already.
-    Plan SearchAuto(const Plan& start, const Legibility& startLegibility, int mostShared) const;
+    // to the same two limits. startCells is LegibleCells(start) and
+    // mostShared start's shared glyphs, both measured already. The plan
+    // comes with its legibility and shared glyphs, which the search measured.
+    struct Chosen {
+        Plan plan;
+        Legibility legibility;
+        int sharedGlyphs = 0;
+    };
+    Chosen SearchAuto(const Plan& start, const CellShapes::Baseline& startCells, int mostShared) const;
 
     const std::vector<Rows>& Glyphs() const { return glyphs_; }
 
 private:
+    Figures Count(const Plan& plan, bool countShared) const;
+
     CellShapes shapes_;
+    std::vector<SyllableCells> cells_;
     std::vector<Rows> glyphs_;
     std::vector<Rows> transposed_; // row c holds source column c, row 0 at bit 15
 };
@@ -137,6 +162,8 @@ struct Reduction {
 };
 
 Reduction Reduce(const Syllables& syllables, const CellSize& size, Method method);
+// The plan Reduce chooses, measuring only what the choice needs.
+Plan ChosenPlan(const Syllables& syllables, const CellSize& size, Method method);
 
 } // namespace hangul
 

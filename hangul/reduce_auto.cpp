@@ -75,6 +75,8 @@ std::vector<Plan> Neighbours(const Plan& plan)
 struct Scored {
     Plan plan;
     long cost = LONG_MAX;
+    Legibility legibility;
+    int sharedGlyphs = 0;
 };
 
 // The close pairs of the start, as keys: set and jamo. No change makes a
@@ -113,47 +115,41 @@ private:
 
 // Steepest descent: each step scores every neighbour (over the worker
 // threads, each neighbour in its own slot, so the step is the same however
-// many threads) and takes the cheapest allowed, the first of equals.
-Scored Descend(const Syllables& syllables, Plan plan, int mostShared, const KeptApart& apart)
+// many threads) and takes the cheapest allowed, the first of equals. near
+// holds the start's cells, and is left holding the best's.
+Scored Descend(
+    const Syllables& syllables, const Plan& plan, CellShapes::Baseline& near, int mostShared, const KeptApart& apart)
 {
-    Scored best {plan, LONG_MAX};
-    // The shared glyphs, the costly part, only for a candidate that may
-    // still beat the best: they add to the cost.
-    const auto cost = [&](const Plan& candidate, const CellShapes::Baseline* near) {
-        const Font reduced = Apply(syllables.Source(), candidate);
-        const Legibility legibility
-            = near ? syllables.Legible(reduced, candidate, *near) : syllables.Legible(reduced, candidate);
-        if (!apart.Keeps(legibility) || AutoCost(legibility, 0) >= best.cost) {
-            return LONG_MAX;
-        }
-        const int shared = syllables.Shared(reduced);
-        return shared > mostShared ? LONG_MAX : AutoCost(legibility, shared);
-    };
-    best.cost = cost(plan, nullptr);
+    const Legibility& startLegibility = near.Measured();
+    Scored best {plan, AutoCost(startLegibility, mostShared), startLegibility, mostShared};
+    // Each neighbour differs from the best in one run or border: its cells
+    // are measured against the best's, cell by cell.
     for (;;) {
         const std::vector<Plan> neighbours = Neighbours(best.plan);
-        // Each neighbour differs from the best in one run or border: its
-        // cells are measured against the best's, cell by cell.
-        const CellShapes::Baseline near = syllables.LegibleCells(best.plan);
-        std::vector<long> costs(neighbours.size(), LONG_MAX);
-        OnWorkers(neighbours.size(), [&](std::size_t n) { costs[n] = cost(neighbours[n], &near); });
-        const auto cheapest = std::min_element(costs.begin(), costs.end());
-        if (cheapest == costs.end() || *cheapest >= best.cost) {
+        std::vector<Scored> scored(neighbours.size());
+        OnWorkers(neighbours.size(), [&](std::size_t n) {
+            const Plan& candidate = neighbours[n];
+            const Font reduced = Apply(syllables.Source(), candidate);
+            // Measured only while it may still beat the best; the shared
+            // glyphs, the costly part, last: they add to the cost.
+            std::optional<Legibility> legibility = syllables.Legible(reduced, candidate, near,
+                [&best](const Legibility& counted) { return AutoCost(counted, 0) >= best.cost; });
+            if (!legibility || !apart.Keeps(*legibility)) {
+                return;
+            }
+            const int shared = syllables.Shared(reduced);
+            if (shared <= mostShared) {
+                scored[n] = {candidate, AutoCost(*legibility, shared), std::move(*legibility), shared};
+            }
+        });
+        const auto cheapest = std::min_element(
+            scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.cost < b.cost; });
+        if (cheapest == scored.end() || cheapest->cost >= best.cost) {
             return best;
         }
-        best = {neighbours[static_cast<std::size_t>(cheapest - costs.begin())], *cheapest};
+        best = std::move(*cheapest);
+        near = syllables.LegibleCells(best.plan, &near);
     }
-}
-
-// The syllables (as offsets from the first) whose glyph another has.
-std::vector<std::size_t> SharingSyllables(const Font& reduced)
-{
-    std::vector<Rows> glyphs;
-    glyphs.reserve(SyllableCount);
-    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs.push_back(GlyphOf(reduced, codePoint));
-    }
-    return lines::SharingGlyphs(glyphs);
 }
 
 // Decimation keeps a cell's strokes two pixels wide and its counters open
@@ -162,9 +158,13 @@ std::vector<std::size_t> SharingSyllables(const Font& reduced)
 // decimated, but for those of syllables that then share a glyph and of
 // pairs with counters that come close, while the font shares more than
 // mostShared glyphs or has such a pair.
-Plan DecimateWhole(const Syllables& syllables, const Plan& plan, int mostShared, const KeptApart& apart)
+// best's cells are in bestCells: a plan that differs from it in the cells
+// decimated alone is measured in those cells.
+Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, const CellShapes::Baseline& bestCells,
+    int mostShared, const KeptApart& apart)
 {
     const Font& source = syllables.Source();
+    const Plan& plan = best.plan;
     const Plan decimation = DecimationPlan({static_cast<int>(plan.columns.size()), static_cast<int>(plan.rows.size())});
     const lines::LineMap columns(decimation.method, decimation.columns);
     const lines::StrokeCounter strokes(decimation);
@@ -172,20 +172,22 @@ Plan DecimateWhole(const Syllables& syllables, const Plan& plan, int mostShared,
     for (std::size_t c = 0; c < source.cells.size(); ++c) {
         const Rows& cell = source.cells[c];
         Figures lost;
-        strokes.Count(cell, lines::Transpose(cell), lines::ReduceGlyph(cell, decimation, columns), lost);
+        strokes.Count(cell, syllables.SourceColumns()[c], lines::ReduceGlyph(cell, decimation, columns), lost);
         out.decimatedCells[c] = lost.lostStrokes == 0 && cell != Rows {};
     }
     for (;;) {
         const Font reduced = Apply(source, out);
-        const Legibility legibility = syllables.Legible(reduced, out);
-        const std::vector<std::size_t> sharing = SharingSyllables(reduced);
+        Legibility legibility = syllables.Legible(reduced, out, bestCells);
+        // The syllables (as offsets from the first) whose glyph another has.
+        const std::vector<std::size_t> sharing = lines::SharingGlyphs(syllables.Compose(reduced));
         const std::vector<int> closing = apart.Closing(legibility);
-        if (static_cast<int>(sharing.size()) <= mostShared && closing.empty()) {
-            return out;
+        const int shared = static_cast<int>(sharing.size());
+        if (shared <= mostShared && closing.empty()) {
+            return {out, std::move(legibility), shared};
         }
         const std::bitset<CellCount> before = out.decimatedCells;
         for (const std::size_t syllable : sharing) {
-            const SyllableCells cells = CellsOf(*Decompose(FirstSyllable + static_cast<char32_t>(syllable)));
+            const SyllableCells& cells = syllables.CellsOfSyllables()[syllable];
             for (const int cell : {cells.initial, cells.vowel, cells.final}) {
                 if (cell >= 0) {
                     out.decimatedCells[static_cast<std::size_t>(cell)] = false;
@@ -196,7 +198,7 @@ Plan DecimateWhole(const Syllables& syllables, const Plan& plan, int mostShared,
             out.decimatedCells[static_cast<std::size_t>(cell)] = false;
         }
         if (out.decimatedCells == before) {
-            return plan;
+            return {plan, best.legibility, best.sharedGlyphs};
         }
     }
 }
@@ -224,12 +226,14 @@ long AutoCost(const Legibility& legibility, int sharedGlyphs)
         + LostStrokeWeight * legibility.lostStrokes + sharedGlyphs / SharedGlyphShare;
 }
 
-Plan Syllables::SearchAuto(const Plan& start, const Legibility& startLegibility, int mostShared) const
+Syllables::Chosen Syllables::SearchAuto(const Plan& start, const CellShapes::Baseline& startCells, int mostShared) const
 {
-    // The same reduction in auto's terms: the same legibility.
+    // The same reduction in auto's terms: the same legibility and cells.
     const Plan plan = AsAuto(start);
-    const KeptApart apart(startLegibility);
-    return DecimateWhole(*this, Descend(*this, plan, mostShared, apart).plan, mostShared, apart);
+    const KeptApart apart(startCells.Measured());
+    CellShapes::Baseline cells = startCells;
+    const Scored best = Descend(*this, plan, cells, mostShared, apart);
+    return DecimateWhole(*this, best, cells, mostShared, apart);
 }
 
 } // namespace hangul

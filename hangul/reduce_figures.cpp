@@ -2,8 +2,7 @@
 // The figures of a reduction over the composed syllables.
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
-#include <utility>
+#include <vector>
 
 #include "hangul/reduce.hpp"
 #include "hangul/reduce_lines.hpp"
@@ -57,19 +56,6 @@ inline void CountLine(Line source, Line output, const std::array<int, CellSide>&
 
 namespace {
 
-// Adds to sharing the indices of the glyphs that equal another of them.
-void AddEqual(const std::vector<Rows>& glyphs, std::vector<std::size_t> indices, std::vector<std::size_t>& sharing)
-{
-    std::sort(indices.begin(), indices.end(),
-        [&glyphs](std::size_t a, std::size_t b) { return std::tie(glyphs[a], a) < std::tie(glyphs[b], b); });
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const Rows& glyph = glyphs[indices[k]];
-        if ((k > 0 && glyphs[indices[k - 1]] == glyph) || (k + 1 < indices.size() && glyphs[indices[k + 1]] == glyph)) {
-            sharing.push_back(indices[k]);
-        }
-    }
-}
-
 std::uint64_t Digest(const Rows& glyph)
 {
     std::uint64_t digest = 0;
@@ -82,30 +68,34 @@ std::uint64_t Digest(const Rows& glyph)
 
 } // namespace
 
-// Sorting digests is quicker than sorting glyphs; glyphs are compared only
-// where their digests are equal.
+// A table of slots keyed by digest, each the first glyph of its kind:
+// glyphs are compared only where their digests' slots meet.
 std::vector<std::size_t> lines::SharingGlyphs(const std::vector<Rows>& glyphs)
 {
-    std::vector<std::pair<std::uint64_t, std::size_t>> digests;
-    digests.reserve(glyphs.size());
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
-        digests.emplace_back(Digest(glyphs[g]), g);
+    constexpr std::uint32_t Empty = 0; // a slot holds its glyph's index + 1
+    std::size_t slots = 1;
+    while (slots < 2 * glyphs.size()) {
+        slots <<= 1;
     }
-    std::sort(digests.begin(), digests.end());
+    std::vector<std::uint32_t> firsts(slots, Empty);
+    std::vector<char> shares(glyphs.size(), 0);
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        std::size_t slot = Digest(glyphs[g]) & (slots - 1);
+        while (firsts[slot] != Empty && glyphs[firsts[slot] - 1] != glyphs[g]) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (firsts[slot] == Empty) {
+            firsts[slot] = static_cast<std::uint32_t>(g + 1);
+        } else {
+            shares[firsts[slot] - 1] = 1;
+            shares[g] = 1;
+        }
+    }
     std::vector<std::size_t> sharing;
-    for (std::size_t at = 0; at < digests.size();) {
-        std::size_t end = at + 1;
-        while (end < digests.size() && digests[end].first == digests[at].first) {
-            ++end;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        if (shares[g] != 0) {
+            sharing.push_back(g);
         }
-        if (end - at > 1) {
-            std::vector<std::size_t> equal;
-            for (std::size_t k = at; k < end; ++k) {
-                equal.push_back(digests[k].second);
-            }
-            AddEqual(glyphs, std::move(equal), sharing);
-        }
-        at = end;
     }
     return sharing;
 }
@@ -131,15 +121,92 @@ void StrokeCounter::Count(
     figures.fusedGaps += fused;
 }
 
+StrokeCounter::Alone StrokeCounter::CountAlone(const Rows& cell, const Rows& transposed, const Rows& out) const
+{
+    Alone alone {out, Transpose(out), {}, {}, {}};
+    const auto line = [&alone](std::size_t l, Line source, Line output, const std::array<int, CellSide>& along) {
+        constexpr int WordBits = 32;
+        if (source != 0) {
+            const int first = __builtin_clz(source) - (WordBits - CellSide);
+            const int last = CellSide - 1 - __builtin_ctz(source);
+            alone.spans[l] = SpanMask(along[static_cast<std::size_t>(first)], along[static_cast<std::size_t>(last)]);
+        }
+        long lost = 0;
+        long fused = 0;
+        CountLine(source, output, along, lost, fused);
+        alone.lost[l] = static_cast<std::uint8_t>(lost);
+        alone.fused[l] = static_cast<std::uint8_t>(fused);
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        line(i, cell[i], out[static_cast<std::size_t>(rowImages_[i])], columnImages_);
+        line(CellSide + i, transposed[i], alone.outColumns[static_cast<std::size_t>(columnImages_[i])], rowImages_);
+    }
+    return alone;
+}
+
+void StrokeCounter::Count(const Rows& cell, const Rows& transposed, const Rows& out, const Rows& outColumns,
+    const Alone& alone, Figures& figures) const
+{
+    long lost = 0;
+    long fused = 0;
+    const auto line = [&](std::size_t l, Line source, Line output, Line own, const std::array<int, CellSide>& along) {
+        if (((output ^ own) & alone.spans[l]) == 0) {
+            lost += alone.lost[l];
+            fused += alone.fused[l];
+        } else {
+            CountLine(source, output, along, lost, fused);
+        }
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        const auto row = static_cast<std::size_t>(rowImages_[i]);
+        line(i, cell[i], out[row], alone.out[row], columnImages_);
+        const auto column = static_cast<std::size_t>(columnImages_[i]);
+        line(CellSide + i, transposed[i], outColumns[column], alone.outColumns[column], rowImages_);
+    }
+    figures.lostStrokes += lost;
+    figures.fusedGaps += fused;
+}
+
 Syllables::Syllables(const Font& font)
     : shapes_(font)
 {
-    glyphs_.reserve(SyllableCount);
-    transposed_.reserve(SyllableCount);
+    cells_.reserve(SyllableCount);
     for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        glyphs_.push_back(GlyphOf(font, codePoint));
-        transposed_.push_back(Transpose(glyphs_.back()));
+        cells_.push_back(CellsOf(*Decompose(codePoint)));
     }
+    glyphs_ = Compose(font);
+    // A glyph's columns are the OR of its cells' columns.
+    Font columns = font;
+    std::copy(SourceColumns().begin(), SourceColumns().end(), columns.cells.begin());
+    transposed_ = Compose(columns);
+}
+
+namespace {
+
+Rows Composed(const Font& font, const SyllableCells& cells)
+{
+    Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
+    for (const int cell : {cells.vowel, cells.final}) {
+        if (cell >= 0) {
+            const Rows& part = font.cells[static_cast<std::size_t>(cell)];
+            for (std::size_t r = 0; r < glyph.size(); ++r) {
+                glyph[r] = static_cast<Line>(glyph[r] | part[r]);
+            }
+        }
+    }
+    return glyph;
+}
+
+} // namespace
+
+std::vector<Rows> Syllables::Compose(const Font& reduced) const
+{
+    std::vector<Rows> composed;
+    composed.reserve(cells_.size());
+    for (const SyllableCells& cells : cells_) {
+        composed.push_back(Composed(reduced, cells));
+    }
+    return composed;
 }
 
 namespace {
@@ -167,40 +234,47 @@ template <class Count> Figures InSlices(const Count& count)
 
 // With some cells decimated a syllable's lines have no one image: each
 // cell's lines are counted against the syllable's glyph by its own runs.
-Figures MeasureByCells(const Syllables& syllables, const Plan& plan)
+Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countShared)
 {
     const Font& source = syllables.Source();
     const Font reduced = Apply(source, plan);
     const StrokeCounter byRuns(plan);
     const StrokeCounter byDecimation(DecimationPlan(reduced.size));
-    std::vector<Rows> transposed;
-    for (const Rows& cell : source.cells) {
-        transposed.push_back(Transpose(cell));
+    const std::vector<Rows>& transposed = syllables.SourceColumns();
+    std::vector<StrokeCounter::Alone> alone;
+    for (std::size_t c = 0; c < source.cells.size(); ++c) {
+        alone.push_back((plan.decimatedCells[c] ? byDecimation : byRuns)
+                            .CountAlone(source.cells[c], transposed[c], reduced.cells[c]));
     }
     std::vector<Rows> composed(SyllableCount);
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
-        const char32_t codePoint = FirstSyllable + static_cast<char32_t>(s);
-        composed[s] = GlyphOf(reduced, codePoint);
+        const SyllableCells& cells = syllables.CellsOfSyllables()[s];
+        composed[s] = Composed(reduced, cells);
         const Rows composedColumns = Transpose(composed[s]);
-        const SyllableCells cells = CellsOf(*Decompose(codePoint));
         for (const int cell : {cells.initial, cells.vowel, cells.final}) {
             if (cell >= 0) {
                 const auto c = static_cast<std::size_t>(cell);
                 (plan.decimatedCells[c] ? byDecimation : byRuns)
-                    .Count(source.cells[c], transposed[c], composed[s], composedColumns, counted);
+                    .Count(source.cells[c], transposed[c], composed[s], composedColumns, alone[c], counted);
             }
         }
     });
-    figures.sharedGlyphs = CountShared(composed);
+    if (countShared) {
+        figures.sharedGlyphs = CountShared(composed);
+    }
     return figures;
 }
 
 } // namespace
 
-Figures Syllables::Measure(const Plan& plan) const
+Figures Syllables::Measure(const Plan& plan) const { return Count(plan, true); }
+
+Figures Syllables::Strokes(const Plan& plan) const { return Count(plan, false); }
+
+Figures Syllables::Count(const Plan& plan, bool countShared) const
 {
     if (plan.decimatedCells.any()) {
-        return MeasureByCells(*this, plan);
+        return MeasureByCells(*this, plan, countShared);
     }
     const LineMap columns(plan.method, plan.columns);
     const StrokeCounter strokes(plan);
@@ -209,20 +283,14 @@ Figures Syllables::Measure(const Plan& plan) const
         reduced[s] = ReduceGlyph(glyphs_[s], plan, columns);
         strokes.Count(glyphs_[s], transposed_[s], reduced[s], counted);
     });
-    figures.sharedGlyphs = CountShared(reduced);
+    if (countShared) {
+        figures.sharedGlyphs = CountShared(reduced);
+    }
     return figures;
 }
 
 int Syllables::SharedAtFullSize() const { return CountShared(glyphs_); }
 
-int Syllables::Shared(const Font& reduced) const
-{
-    std::vector<Rows> composed;
-    composed.reserve(glyphs_.size());
-    for (char32_t codePoint = FirstSyllable; codePoint <= LastSyllable; ++codePoint) {
-        composed.push_back(GlyphOf(reduced, codePoint));
-    }
-    return CountShared(composed);
-}
+int Syllables::Shared(const Font& reduced) const { return CountShared(Compose(reduced)); }
 
 } // namespace hangul

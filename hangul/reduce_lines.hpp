@@ -119,7 +119,25 @@ public:
         Count(glyph, transposed, out, Transpose(out), figures);
     }
     // With out's columns as rows already (several cells of one glyph).
-    void Count(const Rows& glyph, const Rows& transposed, const Rows& out, const Rows& outColumns,
+    void Count(
+        const Rows& glyph, const Rows& transposed, const Rows& out, const Rows& outColumns, Figures& figures) const;
+
+    // A cell's lines counted against its own reduced lines (out). A line's
+    // count looks at its output line only from the image of its first ink
+    // pixel to that of its last (its span): in a glyph composed of the cell,
+    // a line whose output line the other cells add no ink to within its span
+    // counts as it does alone.
+    struct Alone {
+        Rows out;
+        Rows outColumns;
+        // By line, the rows then the columns: its span and its counts.
+        std::array<Line, 2 * CellSide> spans;
+        std::array<std::uint8_t, 2 * CellSide> lost;
+        std::array<std::uint8_t, 2 * CellSide> fused;
+    };
+    Alone CountAlone(const Rows& cell, const Rows& transposed, const Rows& out) const;
+    // The cell's lines against a composed glyph's out, as Count counts them.
+    void Count(const Rows& cell, const Rows& transposed, const Rows& out, const Rows& outColumns, const Alone& alone,
         Figures& figures) const;
     // The output index of each source row, and column.
     const std::array<int, CellSide>& RowImages() const { return rowImages_; }

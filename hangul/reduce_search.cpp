@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "hangul/reduce.hpp"
@@ -23,76 +25,127 @@ using namespace lines;
 
 namespace {
 
-// Of the gaps of a reduced line m, those with a background pixel in its
-// output line o: adding each gap's lowest bit to the gap's pixels that are
-// ink in o carries out of the gap exactly when all of them are.
-int SurvivingGaps(unsigned m, unsigned o)
+// Eight lines side by side, worked on as one: the set-up's loops over
+// the syllables run a lane to a syllable.
+using Lanes = Line __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = sizeof(Lanes) / sizeof(Line);
+
+Lanes LoadLanes(const Line* lines)
 {
-    const unsigned gaps = Interior(m);
-    const unsigned starts = RunStarts(gaps);
-    return Popcount(starts) - Popcount(((gaps & o) + starts) & ~gaps);
+    Lanes lanes;
+    std::memcpy(&lanes, lines, sizeof lanes);
+    return lanes;
 }
 
-// For rows first to last of each syllable (mapped holds its 16 rows, each
-// through the fixed runs): ors[s] becomes previous[s] (the OR of rows first
-// to last - 1, or none) ORed with row last; returns the gaps of those rows
-// that survive in their OR.
-[[gnu::always_inline]] inline long OrInterval(
-    const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
+void StoreLanes(Line* lines, Lanes lanes) { std::memcpy(lines, &lanes, sizeof lanes); }
+
+// Each lane's population count by halves, quarters, ... (no instruction
+// counts 16-bit lanes).
+Lanes LanePopcount(Lanes x)
 {
-    long surviving = 0;
-    for (std::size_t s = 0; s < syllables; ++s) {
-        const Line* rows = mapped + s * CellSide;
-        ors[s] = static_cast<Line>((previous == nullptr ? 0 : previous[s]) | rows[last]);
-        for (int r = first; r <= last; ++r) {
-            surviving += SurvivingGaps(rows[r], ors[s]);
+    x -= (x >> 1) & 0x5555;
+    x = (x & 0x3333) + ((x >> 2) & 0x3333);
+    x = (x + (x >> 4)) & 0x0F0F;
+    return (x + (x >> 8)) & 0x001F;
+}
+
+// Interior for each lane: below its highest ink pixel (smeared down), above
+// its lowest, and background.
+Lanes LaneInterior(Lanes line)
+{
+    Lanes below = line;
+    for (int shift = 1; shift < CellSide; shift *= 2) {
+        below |= below >> shift;
+    }
+    const Lanes lowest = line & -line;
+    return (below >> 1) & ~((lowest << 1) - 1) & ~line;
+}
+
+Lanes LaneRunStarts(Lanes bits) { return bits & ~(bits << 1); }
+
+// Of the gaps of reduced lines, those left without background in their
+// output lines o: adding each gap's lowest bit to the gap's pixels that are
+// ink in o carries out of the gap (into the ink above it, still within the
+// line) exactly when all of them are.
+Lanes FusedGaps(Lanes gaps, Lanes o) { return LanePopcount(((gaps & o) + LaneRunStarts(gaps)) & ~gaps); }
+
+// Counts of gaps in the lines of lanes (fewer than CellSide / 2 a line),
+// added up by lane: each lane's sum is carried into a long before it could
+// overflow.
+class LaneCounts {
+public:
+    void Add(Lanes counts)
+    {
+        counted_ += counts;
+        if (++adds_ == FlushEvery) {
+            Carry();
         }
     }
-    return surviving;
+
+    const std::array<long, LaneCount>& Totals()
+    {
+        Carry();
+        return totals_;
+    }
+
+    long Total()
+    {
+        const auto& totals = Totals();
+        return std::accumulate(totals.begin(), totals.end(), 0L);
+    }
+
+private:
+    static constexpr int FlushEvery = 0xFFFF / (CellSide / 2);
+
+    void Carry()
+    {
+        for (std::size_t lane = 0; lane < LaneCount; ++lane) {
+            totals_[lane] += counted_[lane];
+        }
+        counted_ = Lanes {};
+        adds_ = 0;
+    }
+
+    Lanes counted_ {};
+    int adds_ = 0;
+    std::array<long, LaneCount> totals_ {};
+};
+
+// For rows first to last of each syllable (mapped holds its rows through
+// the fixed runs and gaps their gaps, each row a line of stride syllables,
+// a whole number of lanes, the rest zero): ors[s] becomes previous[s] (the
+// OR of rows first to last - 1, or none) ORed with row last; returns the
+// gaps of those rows fused in their OR.
+long OrInterval(const Line* mapped, const Line* gaps, const Line* previous, Line* ors, std::size_t stride, int first,
+    int last)
+{
+    const Line* lastRow = mapped + static_cast<std::size_t>(last) * stride;
+    LaneCounts fused;
+    for (std::size_t s = 0; s < stride; s += LaneCount) {
+        const Lanes o = (previous == nullptr ? Lanes {} : LoadLanes(previous + s)) | LoadLanes(lastRow + s);
+        StoreLanes(ors + s, o);
+        for (int r = first; r <= last; ++r) {
+            fused.Add(FusedGaps(LoadLanes(gaps + static_cast<std::size_t>(r) * stride + s), o));
+        }
+    }
+    return fused.Total();
 }
 
-// The gap starts of each row of lines, over all of them.
-[[gnu::always_inline]] inline std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
+// The gaps of each row of lines, over all of them: a syllable's 16 rows are
+// two blocks of lanes.
+std::array<long, CellSide> GapsOfRows(const std::vector<Rows>& lines)
 {
-    std::array<long, CellSide> gaps {};
+    std::array<LaneCounts, CellSide / LaneCount> byRow;
     for (const Rows& rows : lines) {
-        for (std::size_t r = 0; r < gaps.size(); ++r) {
-            gaps[r] += Popcount(RunStarts(Interior(rows[r])));
+        for (std::size_t half = 0; half < byRow.size(); ++half) {
+            byRow[half].Add(LanePopcount(LaneRunStarts(LaneInterior(LoadLanes(rows.data() + half * LaneCount)))));
         }
+    }
+    std::array<long, CellSide> gaps {};
+    for (std::size_t half = 0; half < byRow.size(); ++half) {
+        std::copy(byRow[half].Totals().begin(), byRow[half].Totals().end(), gaps.begin() + half * LaneCount);
     }
     return gaps;
-}
-
-// The loops that count, built twice: their population counts as one
-// instruction where the processor has it, chosen when the program runs.
-#if defined(__x86_64__) || defined(__i386__)
-template <auto Body, typename... Args> [[gnu::target("popcnt")]] auto WithPopcnt(Args... args) { return Body(args...); }
-
-// Static initializers may run before the runtime's own reads the processor.
-bool HasPopcnt()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}
-
-const bool PopcntHere = HasPopcnt();
-
-template <auto Body, typename... Args> auto Counted(Args... args)
-{
-    return PopcntHere ? WithPopcnt<Body>(args...) : Body(args...);
-}
-#else
-template <auto Body, typename... Args> auto Counted(Args... args) { return Body(args...); }
-#endif
-
-long OrIntervalHere(const Line* mapped, const Line* previous, Line* ors, std::size_t syllables, int first, int last)
-{
-    return Counted<OrInterval>(mapped, previous, ors, syllables, first, last);
-}
-
-std::array<long, CellSide> GapsOfRowsHere(const std::vector<Rows>& lines)
-{
-    return Counted<GapsOfRows, const std::vector<Rows>&>(lines);
 }
 
 struct Score {
@@ -298,44 +351,55 @@ class AxisSearch {
 public:
     AxisSearch(const std::vector<Rows>& lines, const std::vector<Rows>& across, const Runs& fixed, int count)
         : count_(count)
+        , fixed_(static_cast<int>(fixed.size()))
         , longest_(CellSide + 1 - count)
         , syllables_(lines.size())
     {
         const LineMap map(Method::Merge, fixed);
-        mapped_.resize(syllables_ * CellSide);
+        stride_ = (syllables_ + LaneCount - 1) / LaneCount * LaneCount;
+        mapped_.resize(CellSide * stride_);
+        std::vector<Line> gaps(CellSide * stride_);
         packed_.resize(syllables_);
-        for (std::size_t s = 0; s < syllables_; ++s) {
-            for (int r = 0; r < CellSide; ++r) {
-                const Line line = map(lines[s][static_cast<std::size_t>(r)]);
-                mapped_[s * CellSide + static_cast<std::size_t>(r)] = line;
-                packed_[s][static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {line}
-                    << (r % RowsPerWord * CellSide);
-            }
-        }
-        FindDistinct();
-        const std::array<long, CellSide> gapsOfRow = GapsOfRowsHere(lines);
+        std::array<long, CellSide> gapsOfRow {};
+        std::array<long, CellSide> mappedGapsOfRow {};
         const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
+        // Jobs that write apart, shared over the threads: the gaps across,
+        // the gaps of the rows as they are, and the rows mapped a packed
+        // word's rows at a time, with their gaps.
+        constexpr std::size_t Words = std::tuple_size<Packed>::value;
+        OnWorkers(workers, Words + 2, [&](unsigned, std::size_t job) {
+            if (job == 0) {
+                CountAcross(across, fixed);
+            } else if (job == 1) {
+                gapsOfRow = GapsOfRows(lines);
+            } else {
+                MapRows(lines, map, job - 2, gaps, mappedGapsOfRow);
+            }
+        });
+        FindDistinct();
         walkers_.reserve(workers);
         for (unsigned w = 0; w < workers; ++w) {
             walkers_.emplace_back(*this);
         }
         // Each first row's intervals on a thread, each OR grown from the
-        // one a row shorter.
+        // one a row shorter. Of the gaps of the rows, those that the mapping
+        // kept and their OR does not fuse survive.
         ors_.resize(CellSide * CellSide);
         along_.resize(CellSide * CellSide);
         OnWorkers(workers, CellSide, [&](unsigned, std::size_t from) {
             const int first = static_cast<int>(from);
-            long gaps = 0;
+            long gapsBefore = 0;
+            long kept = 0;
             for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
-                gaps += gapsOfRow[static_cast<std::size_t>(last)];
+                gapsBefore += gapsOfRow[static_cast<std::size_t>(last)];
+                kept += mappedGapsOfRow[static_cast<std::size_t>(last)];
                 auto& ors = ors_[Interval(first, last)];
-                ors.resize(syllables_);
+                ors.resize(stride_);
                 const Line* previous = last == first ? nullptr : ors_[Interval(first, last - 1)].data();
-                along_[Interval(first, last)]
-                    = gaps - OrIntervalHere(mapped_.data(), previous, ors.data(), syllables_, first, last);
+                const long fused = OrInterval(mapped_.data(), gaps.data(), previous, ors.data(), stride_, first, last);
+                along_[Interval(first, last)] = gapsBefore - (kept - fused);
             }
         });
-        CountAcross(across, fixed);
         ChooseOrder();
     }
 
@@ -349,8 +413,6 @@ public:
         std::vector<Score> candidates;
         Runs runs;
         Enumerate(0, runs, candidates);
-        OnWorkers(static_cast<unsigned>(walkers_.size()), candidates.size(),
-            [&](unsigned, std::size_t i) { candidates[i] = Unshared(candidates[i].runs); });
         std::sort(candidates.begin(), candidates.end(), Better);
         std::vector<Walker>& walkers = walkers_;
         Runs apart;
@@ -416,14 +478,17 @@ private:
     static constexpr std::size_t TriesBeforeWalking = 16;
     static constexpr std::size_t TriesPerWave = 8;
 
-    // All run sets from row first on.
+    // All run sets from row first on, scored but for shared glyphs; a
+    // branch whose rows left no runs left can cover is not followed.
     void Enumerate(int first, Runs& runs, std::vector<Score>& candidates) const
     {
         const int left = count_ - static_cast<int>(runs.size());
-        if (first == CellSide || left == 0) {
-            if (first == CellSide && left == 0) {
-                candidates.push_back({INT_MAX, 0, 0, runs});
-            }
+        const int rows = CellSide - first;
+        if (rows < left || rows > left * longest_) {
+            return;
+        }
+        if (left == 0) {
+            candidates.push_back(Unshared(runs));
             return;
         }
         for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
@@ -769,7 +834,31 @@ private:
 
     Line Mapped(std::size_t syllable, int row) const
     {
-        return mapped_[syllable * CellSide + static_cast<std::size_t>(row)];
+        return mapped_[static_cast<std::size_t>(row) * stride_ + syllable];
+    }
+
+    // The rows of packed word word of each syllable through the fixed runs,
+    // into mapped_ and packed_, their gaps into gaps and counted by row.
+    void MapRows(const std::vector<Rows>& lines, const LineMap& map, std::size_t word, std::vector<Line>& gaps,
+        std::array<long, CellSide>& gapsOfRow)
+    {
+        const std::size_t first = word * RowsPerWord;
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            for (std::size_t r = first; r < first + RowsPerWord; ++r) {
+                const Line line = map(lines[s][r]);
+                mapped_[r * stride_ + s] = line;
+                packed_[s][word] |= std::uint64_t {line} << ((r - first) * CellSide);
+            }
+        }
+        for (std::size_t r = first; r < first + RowsPerWord; ++r) {
+            LaneCounts counts;
+            for (std::size_t s = r * stride_; s < (r + 1) * stride_; s += LaneCount) {
+                const Lanes interior = LaneInterior(LoadLanes(mapped_.data() + s));
+                StoreLanes(gaps.data() + s, interior);
+                counts.Add(LanePopcount(LaneRunStarts(interior)));
+            }
+            gapsOfRow[r] = counts.Total();
+        }
     }
 
     void CountAcross(const std::vector<Rows>& across, const Runs& fixed)
@@ -796,18 +885,52 @@ private:
             }
         }
         for (unsigned key = 0; key < counts.size(); ++key) {
-            if (counts[key] != 0) {
-                keys_.emplace_back(key, counts[key]);
+            if (counts[key] == 0) {
+                continue;
+            }
+            Runs stretches;
+            for (int row = 0; row < CellSide;) {
+                int last = row;
+                for (; last < CellSide && (key & Bit(last)) != 0; ++last) { }
+                if (last > row) {
+                    stretches.push_back({row, last - 1});
+                }
+                row = last + 1;
+            }
+            if (stretches.size() == 1) {
+                const Span& only = stretches.front();
+                for (int end = only.last + 1; end <= CellSide; ++end) {
+                    acrossFrom_[static_cast<std::size_t>(only.first)][static_cast<std::size_t>(end)] += counts[key];
+                }
+            } else {
+                scattered_.emplace_back(std::move(stretches), counts[key]);
             }
         }
     }
 
+    // A gap across survives when a row run lies inside its key (its
+    // background in the fixed run's OR), that is inside one stretch a to b
+    // of the key's rows; there is one exactly when the first run starting
+    // at a or after ends by b.
     long AcrossFused(const Runs& runs) const
     {
+        std::array<int, CellSide> ends; // by row a: that run's last row, or CellSide if none
+        ends.fill(CellSide);
+        int next = CellSide;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            for (int row = run->first + 1; row <= run->last; ++row) {
+                ends[static_cast<std::size_t>(row)] = next;
+            }
+            ends[static_cast<std::size_t>(run->first)] = run->last;
+            next = run->last;
+        }
         long fused = alwaysFused_;
-        for (const auto& [key, count] : keys_) {
-            const bool kept = std::any_of(runs.begin(), runs.end(),
-                [key = key](const Span& run) { return (SpanMask(run.first, run.last) & ~key) == 0; });
+        for (std::size_t row = 0; row < ends.size(); ++row) {
+            fused += acrossFrom_[row][static_cast<std::size_t>(ends[row])];
+        }
+        for (const auto& [stretches, count] : scattered_) {
+            const bool kept = std::any_of(stretches.begin(), stretches.end(),
+                [&ends](const Span& stretch) { return ends[static_cast<std::size_t>(stretch.first)] <= stretch.last; });
             fused += kept ? 0 : count;
         }
         return fused;
@@ -818,7 +941,9 @@ private:
     // first leaves few syllables equal early. A syllable alone in its class
     // stays one class whatever row comes next, so only those still equal to
     // another are counted and split (the same order, at a fraction of the
-    // cost once most are alone).
+    // cost once most are alone). The members of a class are kept together,
+    // so a row's classes are counted by marking each value with its class's
+    // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
         std::vector<int> ids(distinct_);
@@ -827,33 +952,67 @@ private:
         std::vector<int> nextIds(syllables_);
         std::vector<int> nextClasses(syllables_);
         int equal = static_cast<int>(distinct_.size());
+        int groups = 1;
         int share = 0;
         unsigned chosen = 0;
+        // Mapped lines hold ink only in their first fixed_ bits.
+        const int unused = CellSide - fixed_;
+        const auto workers = static_cast<unsigned>(walkers_.size());
+        std::vector<std::vector<std::uint32_t>> marks(workers, std::vector<std::uint32_t>(std::size_t {1} << fixed_));
+        std::vector<std::uint32_t> stamps(workers, 0);
         for (int& next : order_) {
             // The classes each row would make, a row to a thread; the first
             // of the most is taken.
             std::array<int, CellSide> counts {};
-            OnWalkers(CellSide, [&](Walker& walker, std::size_t row) {
+            OnWorkers(workers, CellSide, [&](unsigned worker, std::size_t row) {
                 if ((chosen & 1U << row) != 0) {
                     counts[row] = -1;
                     return;
                 }
-                const std::vector<Line>& values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))];
-                walker.table.Clear(static_cast<std::size_t>(equal));
+                const Line* values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))].data();
+                std::uint32_t* mark = marks[worker].data();
+                const std::uint32_t stamp = stamps[worker] + 1;
+                stamps[worker] += static_cast<std::uint32_t>(groups);
+                // Read once: the marks' stores might otherwise change them.
+                const auto size = static_cast<std::size_t>(equal);
+                const int shift = unused;
+                const int* idOf = ids.data();
+                const int* classOf = classes.data();
                 int classesOfRow = 0;
-                for (std::size_t j = 0; j < static_cast<std::size_t>(equal); ++j) {
-                    KeyTable::Slot& slot
-                        = walker.table.Find(GroupKey(classes[j], values[static_cast<std::size_t>(ids[j])]));
-                    classesOfRow += slot.count++ == 0 ? 1 : 0;
+                for (std::size_t j = 0; j < size; ++j) {
+                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
+                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classOf[j]);
+                    classesOfRow += seen == ofClass ? 0 : 1;
+                    seen = ofClass;
                 }
                 counts[row] = classesOfRow;
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
             equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
-            ids.swap(nextIds);
-            classes.swap(nextClasses);
+            groups = GroupTogether(nextIds, nextClasses, equal, ids, classes);
         }
+    }
+
+    // The first size ids and their classes (numbered from 0), into ids and
+    // classes, each class's members together; returns the classes.
+    static int GroupTogether(
+        const std::vector<int>& fromIds, const std::vector<int>& fromClasses, int size, std::vector<int>& ids,
+        std::vector<int>& classes)
+    {
+        const auto n = static_cast<std::size_t>(size);
+        const int groups = n == 0 ? 0 : *std::max_element(fromClasses.begin(), fromClasses.begin() + size) + 1;
+        std::vector<std::size_t> at(static_cast<std::size_t>(groups) + 1, 0);
+        for (std::size_t j = 0; j < n; ++j) {
+            ++at[static_cast<std::size_t>(fromClasses[j]) + 1];
+        }
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t to = at[static_cast<std::size_t>(fromClasses[j])]++;
+            ids[to] = fromIds[j];
+            classes[to] = fromClasses[j];
+        }
+        return groups;
     }
 
     // Syllables whose mapped rows are all equal fall in one class whatever
@@ -861,19 +1020,25 @@ private:
     // copies: the first of each in distinct_, their number in copies_.
     void FindDistinct()
     {
-        std::vector<int> byRows(syllables_);
-        std::iota(byRows.begin(), byRows.end(), 0);
-        std::stable_sort(byRows.begin(), byRows.end(),
-            [this](int a, int b) { return packed_[static_cast<std::size_t>(a)] < packed_[static_cast<std::size_t>(b)]; });
+        // A walk's memory, lent while no walk runs.
+        WalkMemory memory = WalkMemory::Take(syllables_);
+        KeyTable& table = memory.table;
+        table.Clear(syllables_);
         copies_.assign(syllables_, 0);
-        for (std::size_t i = 0; i < syllables_;) {
-            const auto first = static_cast<std::size_t>(byRows[i]);
-            for (; i < syllables_ && packed_[static_cast<std::size_t>(byRows[i])] == packed_[first]; ++i) {
-                ++copies_[first];
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            const Packed& rows = packed_[s];
+            std::uint64_t hash = 0;
+            for (const std::uint64_t word : rows) {
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
             }
-            distinct_.push_back(static_cast<int>(first));
+            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<int>(s),
+                [&](int first) { return packed_[static_cast<std::size_t>(first)] == rows; });
+            if (slot.count++ == 0) {
+                distinct_.push_back(static_cast<int>(s));
+            }
+            ++copies_[static_cast<std::size_t>(slot.id)];
         }
-        std::sort(distinct_.begin(), distinct_.end());
+        WalkMemory::Give(std::move(memory));
     }
 
     // Runs in the order the walk decides them: each the run through the
@@ -937,15 +1102,21 @@ private:
     }
 
     int count_;
+    int fixed_; // the runs across
     int longest_;
     std::size_t syllables_;
-    std::vector<Line> mapped_; // each row through the fixed runs
+    std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
+    std::vector<Line> mapped_; // each row through the fixed runs, by row
     std::vector<Packed> packed_; // the same, four rows to a word
     std::vector<int> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
-    std::vector<std::pair<unsigned, long>> keys_;
+    // The gaps across by key: of keys of one stretch, by its first row a and
+    // the last row of the first run from a (CellSide: none), those fused;
+    // the keys of several stretches one by one.
+    std::array<std::array<long, CellSide + 1>, CellSide> acrossFrom_ {};
+    std::vector<std::pair<Runs, long>> scattered_;
     long alwaysFused_ = 0;
     std::array<int, CellSide> order_ {};
     std::vector<Walker> walkers_; // one a thread

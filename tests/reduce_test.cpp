@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,18 +26,6 @@ void Save(const std::string& path, const hangul::Font& font)
 {
     const auto bytes = hangul::EncodeCells(font);
     WriteFile(path, Bytes(bytes.begin(), bytes.end()));
-}
-
-hangul::Font RandomFont(unsigned seed)
-{
-    std::mt19937 random(seed);
-    hangul::Font font;
-    for (auto& cell : font.cells) {
-        for (auto& row : cell) {
-            row = static_cast<std::uint16_t>(random());
-        }
-    }
-    return font;
 }
 
 // Every initial cell holds a bar in row 4 over columns 2-6 with a hole at

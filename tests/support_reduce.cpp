@@ -2,6 +2,7 @@
 #include "support_reduce.hpp"
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 
 namespace testsupport {
@@ -12,6 +13,18 @@ hangul::Font Bold(hangul::Font font)
     for (auto& cell : font.cells) {
         for (auto& row : cell) {
             row = static_cast<std::uint16_t>(row | row >> 1);
+        }
+    }
+    return font;
+}
+
+hangul::Font RandomFont(unsigned seed)
+{
+    std::mt19937 random(seed);
+    hangul::Font font;
+    for (auto& cell : font.cells) {
+        for (auto& row : cell) {
+            row = static_cast<std::uint16_t>(random());
         }
     }
     return font;

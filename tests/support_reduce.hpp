@@ -14,6 +14,9 @@ namespace testsupport {
 // The sample made bold: every cell ORed with itself one column to the right.
 hangul::Font Bold(hangul::Font font);
 
+// Every pixel of every cell drawn at random from seed.
+hangul::Font RandomFont(unsigned seed);
+
 // Syllables whose composed glyph equals another's, counted here.
 int SharedGlyphs(const hangul::Font& font);
 
