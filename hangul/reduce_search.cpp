@@ -7,8 +7,10 @@
 #include <cstring>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -168,6 +170,12 @@ bool Better(const Score& a, const Score& b)
         [](const Span& x, const Span& y) { return x.last < y.last; });
 }
 
+// A syllable's index, a group's (there are no more groups than syllables)
+// or a table slot's place: a level of the walks is two of these a syllable.
+// The walks' syllables are one a code point (Syllables holds SyllableCount).
+using Id = std::uint16_t;
+static_assert(SyllableCount <= std::numeric_limits<Id>::max(), "every syllable and group has an Id");
+
 // A small open-addressing table of keys, emptied in constant time by
 // moving on to a new stamp.
 class KeyTable {
@@ -228,6 +236,10 @@ public:
         return slot;
     }
 
+    // A slot by its place, and the place of a slot: smaller than a pointer.
+    Slot& At(Id at) { return slots_[at]; }
+    Id Place(const Slot& slot) const { return static_cast<Id>(&slot - slots_.data()); }
+
     // visit(j, hashOf(j)) for every j below n in order, until it returns
     // true (then true); the home slot of each hash is asked from memory
     // Ahead items before its visit, so that the misses of a pass over a
@@ -257,6 +269,7 @@ private:
     static constexpr std::size_t Ahead = 16;
     static constexpr std::size_t Bits = 15; // room for twice the 11,172 syllables
     static constexpr std::size_t Size = std::size_t {1} << Bits;
+    static_assert(Size - 1 <= std::numeric_limits<Id>::max(), "every slot has a place");
     std::vector<Slot> slots_;
     std::uint32_t stamp_ = 0;
     std::size_t bits_ = Bits;
@@ -268,14 +281,17 @@ private:
 // table. It is kept from one search to the next (a run makes many), so that
 // a search neither clears nor faults in the megabytes its walks use anew.
 struct WalkMemory {
-    std::array<std::vector<int>, CellSide + 1> members;
-    std::array<std::vector<int>, CellSide + 1> groups;
-    std::vector<KeyTable::Slot*> slotOf;
+    std::array<std::vector<Id>, CellSide + 1> members;
+    std::array<std::vector<Id>, CellSide + 1> groups;
+    std::vector<Id> slotOf; // by member: the place of its table slot
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
     static WalkMemory Take(std::size_t syllables)
     {
+        if (syllables > std::numeric_limits<Id>::max()) {
+            throw std::length_error("more syllables than the walks number");
+        }
         WalkMemory memory = [] {
             const std::lock_guard<std::mutex> lock(PoolLock());
             if (Pool().empty()) {
@@ -549,7 +565,8 @@ private:
             : WalkMemory(Take(search.syllables_))
             , search(search)
         {
-            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
+            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
+                [](int syllable) { return static_cast<Id>(syllable); });
             std::fill_n(groups[0].begin(), search.distinct_.size(), 0);
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
@@ -594,9 +611,11 @@ private:
 
         // Splits the groups of the first size distinct syllables of ids by
         // their ors, keeping those still equal to another; returns how many,
-        // and in share the syllables they stand for.
-        int Split(const std::vector<int>& ids, const std::vector<int>& in, int size, const std::vector<Line>& ors,
-            std::vector<int>& outIds, std::vector<int>& out, int& share)
+        // and in share the syllables they stand for. Index is Id in the
+        // levels, any integer elsewhere.
+        template <typename Index>
+        int Split(const std::vector<Index>& ids, const std::vector<Index>& in, int size, const std::vector<Line>& ors,
+            std::vector<Index>& outIds, std::vector<Index>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             table.Clear(n);
@@ -605,14 +624,14 @@ private:
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
                     slot.count += search.copies_[static_cast<std::size_t>(ids[j])];
-                    slotOf[j] = &slot;
+                    slotOf[j] = table.Place(slot);
                     return false;
                 });
             std::size_t kept = 0;
             int nextGroup = 0;
             share = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = *slotOf[j];
+                KeyTable::Slot& slot = table.At(slotOf[j]);
                 if (slot.count < 2) {
                     continue;
                 }
@@ -620,7 +639,7 @@ private:
                     slot.id = nextGroup++;
                 }
                 outIds[kept] = ids[j];
-                out[kept] = slot.id;
+                out[kept] = static_cast<Index>(slot.id);
                 share += search.copies_[static_cast<std::size_t>(ids[j])];
                 ++kept;
             }
@@ -642,8 +661,8 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const std::vector<int>& ids = members[d];
-            const std::vector<int>& in = groups[d];
+            const std::vector<Id>& ids = members[d];
+            const std::vector<Id>& in = groups[d];
             table.Clear(n);
             int shared = 0;
             table.Scan(
@@ -679,8 +698,8 @@ private:
                         << (r % RowsPerWord * CellSide);
                 }
             }
-            const std::vector<int>& ids = members[d];
-            const std::vector<int>& in = groups[d];
+            const std::vector<Id>& ids = members[d];
+            const std::vector<Id>& in = groups[d];
             const auto group = [&](std::size_t j) {
                 return next == nullptr ? static_cast<std::uint32_t>(in[j])
                                        : GroupKey(in[j], next[static_cast<std::size_t>(ids[j])]);
