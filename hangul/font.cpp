@@ -242,7 +242,11 @@ Rows GlyphOf(const Font& font, char32_t codePoint)
         }
         return box;
     }
-    const auto cells = CellsOf(*jamo);
+    return ComposedGlyph(font, CellsOf(*jamo));
+}
+
+Rows ComposedGlyph(const Font& font, const SyllableCells& cells)
+{
     Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
     for (int cell : {cells.vowel, cells.final}) {
         if (cell < 0) {

@@ -102,6 +102,8 @@ std::vector<unsigned char> EncodeIyagi(const Font& font);
 // The glyph of a character: a composed syllable, a blank space, or a hollow
 // box for anything the font has no glyph for.
 Rows GlyphOf(const Font& font, char32_t codePoint);
+// A syllable's glyph: the OR of its cells.
+Rows ComposedGlyph(const Font& font, const SyllableCells& cells);
 
 } // namespace hangul
 

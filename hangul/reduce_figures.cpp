@@ -181,30 +181,12 @@ Syllables::Syllables(const Font& font)
     transposed_ = Compose(columns);
 }
 
-namespace {
-
-Rows Composed(const Font& font, const SyllableCells& cells)
-{
-    Rows glyph = font.cells[static_cast<std::size_t>(cells.initial)];
-    for (const int cell : {cells.vowel, cells.final}) {
-        if (cell >= 0) {
-            const Rows& part = font.cells[static_cast<std::size_t>(cell)];
-            for (std::size_t r = 0; r < glyph.size(); ++r) {
-                glyph[r] = static_cast<Line>(glyph[r] | part[r]);
-            }
-        }
-    }
-    return glyph;
-}
-
-} // namespace
-
 std::vector<Rows> Syllables::Compose(const Font& reduced) const
 {
     std::vector<Rows> composed;
     composed.reserve(cells_.size());
     for (const SyllableCells& cells : cells_) {
-        composed.push_back(Composed(reduced, cells));
+        composed.push_back(ComposedGlyph(reduced, cells));
     }
     return composed;
 }
@@ -249,7 +231,7 @@ Figures MeasureByCells(const Syllables& syllables, const Plan& plan, bool countS
     std::vector<Rows> composed(SyllableCount);
     Figures figures = InSlices([&](std::size_t s, Figures& counted) {
         const SyllableCells& cells = syllables.CellsOfSyllables()[s];
-        composed[s] = Composed(reduced, cells);
+        composed[s] = ComposedGlyph(reduced, cells);
         const Rows composedColumns = Transpose(composed[s]);
         for (const int cell : {cells.initial, cells.vowel, cells.final}) {
             if (cell >= 0) {

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -565,8 +564,7 @@ private:
             : WalkMemory(Take(search.syllables_))
             , search(search)
         {
-            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
-                [](int syllable) { return static_cast<Id>(syllable); });
+            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
             std::fill_n(groups[0].begin(), search.distinct_.size(), 0);
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
@@ -611,11 +609,9 @@ private:
 
         // Splits the groups of the first size distinct syllables of ids by
         // their ors, keeping those still equal to another; returns how many,
-        // and in share the syllables they stand for. Index is Id in the
-        // levels, any integer elsewhere.
-        template <typename Index>
-        int Split(const std::vector<Index>& ids, const std::vector<Index>& in, int size, const std::vector<Line>& ors,
-            std::vector<Index>& outIds, std::vector<Index>& out, int& share)
+        // and in share the syllables they stand for.
+        int Split(const std::vector<Id>& ids, const std::vector<Id>& in, int size, const std::vector<Line>& ors,
+            std::vector<Id>& outIds, std::vector<Id>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             table.Clear(n);
@@ -639,7 +635,7 @@ private:
                     slot.id = nextGroup++;
                 }
                 outIds[kept] = ids[j];
-                out[kept] = static_cast<Index>(slot.id);
+                out[kept] = static_cast<Id>(slot.id);
                 share += search.copies_[static_cast<std::size_t>(ids[j])];
                 ++kept;
             }
@@ -832,11 +828,6 @@ private:
 
     static std::size_t Interval(int first, int last) { return static_cast<std::size_t>(first * CellSide + last); }
 
-    Line Mapped(std::size_t syllable, int row) const
-    {
-        return mapped_[static_cast<std::size_t>(row) * stride_ + syllable];
-    }
-
     // The rows of packed word word of each syllable through the fixed runs,
     // into mapped_ and packed_, their gaps into gaps and counted by row.
     void MapRows(const std::vector<Rows>& lines, const LineMap& map, std::size_t word, std::vector<Line>& gaps,
@@ -946,11 +937,11 @@ private:
     // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
-        std::vector<int> ids(distinct_);
+        std::vector<Id> ids(distinct_);
         ids.resize(syllables_);
-        std::vector<int> classes(syllables_, 0);
-        std::vector<int> nextIds(syllables_);
-        std::vector<int> nextClasses(syllables_);
+        std::vector<Id> classes(syllables_, 0);
+        std::vector<Id> nextIds(syllables_);
+        std::vector<Id> nextClasses(syllables_);
         int equal = static_cast<int>(distinct_.size());
         int groups = 1;
         int share = 0;
@@ -976,8 +967,8 @@ private:
                 // Read once: the marks' stores might otherwise change them.
                 const auto size = static_cast<std::size_t>(equal);
                 const int shift = unused;
-                const int* idOf = ids.data();
-                const int* classOf = classes.data();
+                const Id* idOf = ids.data();
+                const Id* classOf = classes.data();
                 int classesOfRow = 0;
                 for (std::size_t j = 0; j < size; ++j) {
                     std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
@@ -997,8 +988,8 @@ private:
     // The first size ids and their classes (numbered from 0), into ids and
     // classes, each class's members together; returns the classes.
     static int GroupTogether(
-        const std::vector<int>& fromIds, const std::vector<int>& fromClasses, int size, std::vector<int>& ids,
-        std::vector<int>& classes)
+        const std::vector<Id>& fromIds, const std::vector<Id>& fromClasses, int size, std::vector<Id>& ids,
+        std::vector<Id>& classes)
     {
         const auto n = static_cast<std::size_t>(size);
         const int groups = n == 0 ? 0 : *std::max_element(fromClasses.begin(), fromClasses.begin() + size) + 1;
@@ -1034,7 +1025,7 @@ private:
             KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<int>(s),
                 [&](int first) { return packed_[static_cast<std::size_t>(first)] == rows; });
             if (slot.count++ == 0) {
-                distinct_.push_back(static_cast<int>(s));
+                distinct_.push_back(static_cast<Id>(s));
             }
             ++copies_[static_cast<std::size_t>(slot.id)];
         }
@@ -1108,7 +1099,7 @@ private:
     std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
     std::vector<Line> mapped_; // each row through the fixed runs, by row
     std::vector<Packed> packed_; // the same, four rows to a word
-    std::vector<int> distinct_; // the first syllable of each set of equal packed_
+    std::vector<Id> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
