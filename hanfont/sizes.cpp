@@ -258,7 +258,8 @@ void RunSizes(const Request& request)
     const hangul::Syllables syllables(font);
     // The sizes share out over the threads, each result in its own slot: the
     // searches are serial in part, and a size is the same whoever makes it.
-    // The smallest cells, whose searches take longest, start first.
+    // The smallest cells, whose searches take longest, start first, and the
+    // threads done with the others help with their parallel steps.
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&sizes](std::size_t a, std::size_t b) {

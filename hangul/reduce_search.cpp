@@ -361,7 +361,7 @@ public:
         packed_.resize(syllables_);
         std::array<long, CellSide> gapsOfRow {};
         std::array<long, CellSide> mappedGapsOfRow {};
-        const unsigned workers = std::max(1U, std::min(MostThreads, WorkersHere()));
+        const unsigned workers = std::max(1U, std::min(MostThreads, WorkerCount()));
         // Jobs that write apart, shared over the threads: the gaps across,
         // the gaps of the rows as they are, and the rows mapped a packed
         // word's rows at a time, with their gaps.

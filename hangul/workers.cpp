@@ -4,8 +4,8 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#include <algorithm>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,108 +30,88 @@ unsigned WorkerCount()
 
 namespace {
 
-// On a pool thread, or on a caller's while it runs its part.
-thread_local bool inParallelWork = false;
-
-struct ParallelWork {
-    ParallelWork() { inParallelWork = true; }
-    ~ParallelWork() { inParallelWork = false; }
-    ParallelWork(const ParallelWork&) = delete;
-    ParallelWork& operator=(const ParallelWork&) = delete;
-};
-
-// Threads started once and woken for each call: a search makes hundreds of
-// short parallel steps, and starting threads for each cost more than some
-// of the steps.
+// Threads started once and kept waiting for parts of calls to take: a
+// search makes hundreds of short parallel steps, and starting threads for
+// each cost more than some of the steps. A call made from within another's
+// part posts its parts like any other, and a thread whose own parts are
+// done takes others' while it waits, so that no thread idles while a long
+// part is left (the sizes of one `sizes` run are parts, and the searches of
+// the smallest take longest).
 class Pool {
 public:
-    // false, with nothing run, when another call holds the pool.
-    bool Run(unsigned workers, const std::function<void(unsigned)>& work)
+    void Run(unsigned workers, const std::function<void(unsigned)>& work)
     {
-        std::unique_lock<std::mutex> use(use_, std::try_to_lock);
-        if (!use.owns_lock()) {
-            return false;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            while (threads_.size() + 1 < workers) {
-                threads_.emplace_back(&Pool::Serve, this, static_cast<unsigned>(threads_.size() + 1), generation_);
-            }
-            work_ = &work;
-            taking_ = workers;
-            pending_ = workers - 1;
-            ++generation_;
-        }
-        wake_.notify_all();
-        {
-            const ParallelWork marked;
-            work(0);
-        }
+        Call call {&work, workers};
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-        work_ = nullptr;
-        return true;
+        const std::size_t wanted = std::min(workers, WorkerCount()) - 1;
+        while (threads_.size() < wanted) {
+            threads_.emplace_back(&Pool::Serve, this);
+        }
+        open_.push_back(&call);
+        wake_.notify_all();
+        while (call.finished < call.parts) {
+            if (call.taken < call.parts) {
+                RunPart(call, lock);
+            } else if (!open_.empty()) {
+                RunPart(*open_.back(), lock);
+            } else {
+                call.waiting = true;
+                wake_.wait(lock);
+                call.waiting = false;
+            }
+        }
     }
 
 private:
-    void Serve(unsigned index, std::uint64_t seen)
+    struct Call {
+        const std::function<void(unsigned)>* work;
+        unsigned parts;
+        unsigned taken = 0;
+        unsigned finished = 0;
+        bool waiting = false; // its caller, for its last part to end
+    };
+
+    // Takes the next part of call and runs it unlocked.
+    void RunPart(Call& call, std::unique_lock<std::mutex>& lock)
     {
-        inParallelWork = true;
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (index >= taking_) {
-                continue;
-            }
-            const std::function<void(unsigned)>& work = *work_;
-            lock.unlock();
-            work(index);
-            lock.lock();
-            if (--pending_ == 0) {
-                done_.notify_one();
-            }
+        const unsigned part = call.taken++;
+        if (call.taken == call.parts) {
+            open_.erase(std::find(open_.begin(), open_.end(), &call));
+        }
+        lock.unlock();
+        (*call.work)(part);
+        lock.lock();
+        if (++call.finished == call.parts && call.waiting) {
+            wake_.notify_all();
         }
     }
 
-    std::mutex use_; // one call at a time
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !open_.empty(); });
+            RunPart(*open_.back(), lock);
+        }
+    }
+
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    std::condition_variable wake_; // a call posted, or one waited for ended
     std::vector<std::thread> threads_;
-    const std::function<void(unsigned)>* work_ = nullptr;
-    unsigned taking_ = 0; // threads below this index take part
-    unsigned pending_ = 0;
-    std::uint64_t generation_ = 0;
+    std::vector<Call*> open_; // calls with parts not yet taken
 };
 
 } // namespace
 
-unsigned WorkersHere() { return inParallelWork ? 1 : WorkerCount(); }
-
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work)
 {
-    if (workers <= 1 || inParallelWork) {
+    if (workers <= 1) {
         work(0);
         return;
     }
     // Never destroyed: its threads wait until the process ends.
     static Pool* const pool = new Pool;
-    if (pool->Run(workers, work)) {
-        return;
-    }
-    const auto part = [&work](unsigned worker) {
-        const ParallelWork marked;
-        work(worker);
-    };
-    std::vector<std::thread> running;
-    for (unsigned w = 1; w < workers; ++w) {
-        running.emplace_back(part, w);
-    }
-    part(0);
-    for (std::thread& thread : running) {
-        thread.join();
-    }
+    pool->Run(workers, work);
 }
 
 } // namespace hangul

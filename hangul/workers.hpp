@@ -14,18 +14,15 @@ namespace hangul {
 // has one), at least 1; always 1 in a build without threads.
 unsigned WorkerCount();
 
-// The threads a job started here may use: WorkerCount(), or 1 from within
-// parallel work (whose threads are all busy).
-unsigned WorkersHere();
-
-// work(w) for every w below workers, w = 0 on the caller's thread and the
-// others on threads kept waiting between calls (started anew only when a
-// call from another thread holds them); returns when all are done. Called
-// from within such work, it runs work(0) alone: the threads are busy.
+// work(w) once for every w below workers, each on the caller's thread or on
+// one of the WorkerCount() - 1 threads kept waiting between calls, whichever
+// takes it first; returns when all are done. Calls from within such work
+// are shared out so too: a thread whose own work is done takes theirs.
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work);
 
 // job(worker, i) for every i below count, shared out over at most workers
-// threads (the caller's own is worker 0), each taking the next i when done.
+// threads, each taking the next i when done; no two threads run as the same
+// worker at once, so a worker's own state needs no lock.
 template <typename Job> void OnWorkers(unsigned workers, std::size_t count, const Job& job)
 {
     std::atomic<std::size_t> next {0};
@@ -36,12 +33,12 @@ template <typename Job> void OnWorkers(unsigned workers, std::size_t count, cons
     });
 }
 
-// Calls work(i) for every i below tasks, over at most WorkersHere() threads
+// Calls work(i) for every i below tasks, over at most WorkerCount() threads
 // (this one among them), and returns when all are done. Each task should
 // write only its own results, so they are the same however many threads ran.
 template <class Work> void OnWorkers(std::size_t tasks, const Work& work)
 {
-    OnWorkers(WorkersHere(), tasks, [&work](unsigned, std::size_t i) { work(i); });
+    OnWorkers(WorkerCount(), tasks, [&work](unsigned, std::size_t i) { work(i); });
 }
 
 } // namespace hangul

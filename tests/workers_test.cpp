@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// The worker threads: every part of every call runs once, calls made from
+// within a part included, and threads left idle take such calls' parts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "hangul/workers.hpp"
+
+namespace {
+
+TEST(Workers, EveryItemOfNestedCallsRunsOnce)
+{
+    constexpr std::size_t Outer = 24;
+    constexpr std::size_t Middle = 7;
+    constexpr std::size_t Inner = 5;
+    std::vector<std::atomic<int>> runs(Outer * Middle * Inner);
+    // More workers than processors as well as fewer: the parts nobody takes
+    // run on the caller's thread.
+    hangul::OnWorkers(3, Outer, [&](unsigned, std::size_t a) {
+        hangul::OnWorkers(Middle, [&](std::size_t b) {
+            hangul::OnWorkers(hangul::WorkerCount() + 2, Inner,
+                [&](unsigned, std::size_t c) { ++runs[(a * Middle + b) * Inner + c]; });
+        });
+    });
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].load(), 1) << "item " << i;
+    }
+}
+
+TEST(Workers, NoTwoThreadsRunAsOneWorker)
+{
+    constexpr unsigned Workers = 4;
+    std::array<std::atomic<int>, Workers> inside {};
+    std::atomic<bool> overlapped {false};
+    hangul::OnWorkers(Workers, 400, [&](unsigned worker, std::size_t) {
+        if (++inside[worker] != 1) {
+            overlapped = true;
+        }
+        std::this_thread::yield();
+        --inside[worker];
+    });
+    EXPECT_FALSE(overlapped);
+}
+
+// One part of the outer call ends at once; the other makes a call whose
+// first part waits for its second to start. Only a thread that takes the
+// inner call's part while the first waits lets it go on.
+TEST(Workers, IdleThreadsTakePartsOfCallsMadeWithinParts)
+{
+    if (hangul::WorkerCount() < 2) {
+        GTEST_SKIP() << "needs two processors";
+    }
+    std::mutex mutex;
+    std::condition_variable started;
+    bool secondStarted = false;
+    bool waitedInVain = false;
+    hangul::OnWorkers(2, 2, [&](unsigned, std::size_t item) {
+        if (item == 1) {
+            return;
+        }
+        hangul::RunOnWorkers(2, [&](unsigned part) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (part == 0) {
+                waitedInVain = !started.wait_for(lock, std::chrono::seconds(20), [&] { return secondStarted; });
+            } else {
+                secondStarted = true;
+                started.notify_all();
+            }
+        });
+    });
+    EXPECT_FALSE(waitedInVain);
+    EXPECT_TRUE(secondStarted);
+}
+
+} // namespace
