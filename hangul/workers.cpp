@@ -48,27 +48,37 @@ public:
             threads_.emplace_back(&Pool::Serve, this);
         }
         open_.push_back(&call);
-        wake_.notify_all();
+        for (unsigned part = 1; part < workers; ++part) {
+            wake_.notify_one();
+        }
+        for (Call* waiting : waiting_) {
+            waiting->done.notify_one();
+        }
         while (call.finished < call.parts) {
             if (call.taken < call.parts) {
                 RunPart(call, lock);
             } else if (!open_.empty()) {
                 RunPart(*open_.back(), lock);
             } else {
-                call.waiting = true;
-                wake_.wait(lock);
-                call.waiting = false;
+                waiting_.push_back(&call);
+                call.done.wait(lock);
+                waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &call));
             }
         }
     }
 
 private:
     struct Call {
+        Call(const std::function<void(unsigned)>* work, unsigned parts)
+            : work(work)
+            , parts(parts)
+        {
+        }
         const std::function<void(unsigned)>* work;
         unsigned parts;
         unsigned taken = 0;
         unsigned finished = 0;
-        bool waiting = false; // its caller, for its last part to end
+        std::condition_variable done; // its last part ended, or another call was posted
     };
 
     // Takes the next part of call and runs it unlocked.
@@ -81,8 +91,8 @@ private:
         lock.unlock();
         (*call.work)(part);
         lock.lock();
-        if (++call.finished == call.parts && call.waiting) {
-            wake_.notify_all();
+        if (++call.finished == call.parts) {
+            call.done.notify_one();
         }
     }
 
@@ -96,9 +106,10 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_; // a call posted, or one waited for ended
+    std::condition_variable wake_; // for the pool's threads: a call posted
     std::vector<std::thread> threads_;
     std::vector<Call*> open_; // calls with parts not yet taken
+    std::vector<Call*> waiting_; // calls whose callers wait, with all parts taken
 };
 
 } // namespace
