@@ -6,6 +6,7 @@
 #endif
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +66,9 @@ public:
                 waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &call));
             }
         }
+        if (call.failure) {
+            std::rethrow_exception(call.failure);
+        }
     }
 
 private:
@@ -79,9 +83,12 @@ private:
         unsigned taken = 0;
         unsigned finished = 0;
         std::condition_variable done; // its last part ended, or another call was posted
+        std::exception_ptr failure; // the first a part threw, for the caller
     };
 
-    // Takes the next part of call and runs it unlocked.
+    // Takes the next part of call and runs it unlocked. What it throws is
+    // kept for the caller, so that the call still ends only when all its
+    // parts have.
     void RunPart(Call& call, std::unique_lock<std::mutex>& lock)
     {
         const unsigned part = call.taken++;
@@ -89,8 +96,16 @@ private:
             open_.erase(std::find(open_.begin(), open_.end(), &call));
         }
         lock.unlock();
-        (*call.work)(part);
+        std::exception_ptr failure;
+        try {
+            (*call.work)(part);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         lock.lock();
+        if (failure && !call.failure) {
+            call.failure = failure;
+        }
         if (++call.finished == call.parts) {
             call.done.notify_one();
         }

@@ -17,7 +17,8 @@ unsigned WorkerCount();
 // work(w) once for every w below workers, each on the caller's thread or on
 // one of the WorkerCount() - 1 threads kept waiting between calls, whichever
 // takes it first; returns when all are done. Calls from within such work
-// are shared out so too: a thread whose own work is done takes theirs.
+// are shared out so too: a thread whose own work is done takes theirs. What
+// a part throws is thrown here once all parts have ended.
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work);
 
 // job(worker, i) for every i below count, shared out over at most workers

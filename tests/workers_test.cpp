@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,21 @@ TEST(Workers, NoTwoThreadsRunAsOneWorker)
         --inside[worker];
     });
     EXPECT_FALSE(overlapped);
+}
+
+TEST(Workers, WhatAPartThrowsReachesTheCallerAfterEveryPartEnded)
+{
+    constexpr std::size_t Items = 200;
+    std::atomic<std::size_t> done {0};
+    EXPECT_THROW(hangul::OnWorkers(4, Items,
+                     [&](unsigned, std::size_t item) {
+                         if (item == 37) {
+                             throw std::runtime_error("item 37");
+                         }
+                         ++done;
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(done.load(), Items - 1);
 }
 
 // One part of the outer call ends at once; the other makes a call whose
