@@ -112,6 +112,11 @@ public:
         Figures figures;
     };
     Searched SearchMerge(const CellSize& size) const;
+    // One step of that search: the best count merge runs along axis for the
+    // other axis's runs fixed, with the shared glyphs and fused gaps of the
+    // plan they make.
+    enum class Axis { Rows, Columns };
+    Searched SearchAxis(Axis axis, const Runs& fixed, int count) const;
 
     // From start's runs, each run ORed or one of its indices kept, and the
     // borders between runs moved, one run or border at a time while that

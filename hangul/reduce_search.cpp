@@ -679,7 +679,9 @@ private:
         // soon as more than bound are found. With next, the ORs of a run
         // about to be decided (its rows in covered), it bounds the level that
         // run's split would make without making it: a syllable the split
-        // would drop is alone here too.
+        // would drop is alone here too. When the runs left are as few as the
+        // stretches of undecided rows need, every stretch no longer than a
+        // run is one run, whatever the rest: its OR stands for its rows.
         bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
             const auto d = static_cast<std::size_t>(depth);
@@ -687,9 +689,22 @@ private:
             if (shares[d] <= bound) {
                 return false;
             }
+            const int runsLeft = search.count_ - depth - (next == nullptr ? 0 : 1);
+            std::array<const Line*, CellSide / 2> single {}; // the ORs of those stretches
+            std::size_t singles = 0;
+            unsigned apart = ~covered;
+            const Stretches stretches = Uncovered(covered);
+            if (search.Fewest(stretches) == runsLeft) {
+                for (const Span& stretch : stretches) {
+                    if (stretch.first < stretch.last && stretch.last - stretch.first < search.longest_) {
+                        single[singles++] = search.ors_[Interval(stretch.first, stretch.last)].data();
+                        apart &= ~Covering(stretch);
+                    }
+                }
+            }
             Packed open {};
             for (int r = 0; r < CellSide; ++r) {
-                if ((covered & 1U << r) == 0) {
+                if ((apart & 1U << r) != 0) {
                     open[static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {LineValues - 1}
                         << (r % RowsPerWord * CellSide);
                 }
@@ -707,6 +722,9 @@ private:
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
                 }
+                for (std::size_t k = 0; k < singles; ++k) {
+                    equal = equal && single[k][ids[a]] == single[k][ids[b]];
+                }
                 return equal;
             };
             const auto hashOf = [&](std::size_t j) {
@@ -714,6 +732,9 @@ private:
                 std::uint64_t hash = group(j);
                 for (std::size_t w = 0; w < open.size(); ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
+                }
+                for (std::size_t k = 0; k < singles; ++k) {
+                    hash = (hash ^ single[k][ids[j]]) * 0x9E3779B97F4A7C15ULL;
                 }
                 return static_cast<std::uint32_t>(hash >> 32);
             };
@@ -1052,22 +1073,49 @@ private:
     // The rows of a run as plain bits.
     static unsigned Covering(const Span& run) { return (2U << run.last) - (1U << run.first); }
 
+    // The stretches of rows not in covered, top to bottom (no more than
+    // every other row).
+    struct Stretches {
+        std::array<Span, CellSide / 2> spans;
+        std::size_t count = 0;
+        const Span* begin() const { return spans.data(); }
+        const Span* end() const { return spans.data() + count; }
+    };
+
+    static Stretches Uncovered(unsigned covered)
+    {
+        Stretches stretches;
+        for (int r = 0; r < CellSide;) {
+            for (; r < CellSide && (covered & 1U << r) != 0; ++r) { }
+            const int first = r;
+            for (; r < CellSide && (covered & 1U << r) == 0; ++r) { }
+            if (r > first) {
+                stretches.spans[stretches.count++] = {first, r - 1};
+            }
+        }
+        return stretches;
+    }
+
+    // The fewest runs that can cover the rows not in covered.
+    int Fewest(const Stretches& stretches) const
+    {
+        int fewest = 0;
+        for (const Span& stretch : stretches) {
+            fewest += (stretch.last - stretch.first + longest_) / longest_;
+        }
+        return fewest;
+    }
+
     // Whether exactly runs runs can cover the rows not yet covered: no
     // fewer than the gaps between covered rows need, no more than rows.
     bool Coverable(unsigned covered, int runs) const
     {
-        int fewest = 0;
-        int open = 0;
-        for (int r = 0; r < CellSide;) {
-            int rows = 0;
-            for (; r < CellSide && (covered & 1U << r) == 0; ++r) {
-                ++rows;
-            }
-            fewest += (rows + longest_ - 1) / longest_;
-            open += rows;
-            for (; r < CellSide && (covered & 1U << r) != 0; ++r) { }
+        const Stretches stretches = Uncovered(covered);
+        int rows = 0;
+        for (const Span& stretch : stretches) {
+            rows += stretch.last - stretch.first + 1;
         }
-        return fewest <= runs && runs <= open;
+        return Fewest(stretches) <= runs && runs <= rows;
     }
 
     // The runs through the first undecided row of order_ that leave the
@@ -1113,6 +1161,14 @@ private:
     std::vector<Walker> walkers_; // one a thread
 };
 
+// The best runs along axis for fixed runs across it, from current.
+Score BestAlong(Syllables::Axis axis, const std::vector<Rows>& glyphs, const std::vector<Rows>& transposed,
+    const Runs& fixed, int count, const Runs& current)
+{
+    return axis == Syllables::Axis::Rows ? AxisSearch(glyphs, transposed, fixed, count).Best(current)
+                                         : AxisSearch(transposed, glyphs, fixed, count).Best(current);
+}
+
 } // namespace
 
 Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
@@ -1123,8 +1179,8 @@ Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
     for (int step = 0;; ++step) {
         const bool rows = step % 2 == 0;
         Runs& current = rows ? plan.rows : plan.columns;
-        Score best = rows ? AxisSearch(glyphs_, transposed_, plan.columns, size.height).Best(current)
-                          : AxisSearch(transposed_, glyphs_, plan.rows, size.width).Best(current);
+        Score best = rows ? BestAlong(Axis::Rows, glyphs_, transposed_, plan.columns, size.height, current)
+                          : BestAlong(Axis::Columns, glyphs_, transposed_, plan.rows, size.width, current);
         const bool same = best.runs == current;
         current = std::move(best.runs);
         searched.figures.sharedGlyphs = best.shared;
@@ -1133,6 +1189,15 @@ Syllables::Searched Syllables::SearchMerge(const CellSize& size) const
             return searched;
         }
     }
+}
+
+Syllables::Searched Syllables::SearchAxis(Axis axis, const Runs& fixed, int count) const
+{
+    // The best is the same from any start: decimation's runs are one.
+    Score best = BestAlong(axis, glyphs_, transposed_, fixed, count, DecimationRuns(count));
+    Searched searched {{Method::Merge, fixed, fixed}, {best.shared, best.fused, 0}};
+    (axis == Axis::Rows ? searched.plan.rows : searched.plan.columns) = std::move(best.runs);
+    return searched;
 }
 
 } // namespace hangul
