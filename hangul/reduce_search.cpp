@@ -969,36 +969,36 @@ private:
         unsigned chosen = 0;
         // Mapped lines hold ink only in their first fixed_ bits.
         const int unused = CellSide - fixed_;
-        const auto workers = static_cast<unsigned>(walkers_.size());
-        std::vector<std::vector<std::uint32_t>> marks(workers, std::vector<std::uint32_t>(std::size_t {1} << fixed_));
-        std::vector<std::uint32_t> stamps(workers, 0);
+        std::vector<std::uint32_t> marks(std::size_t {1} << fixed_);
+        std::uint32_t stamp = 0;
         for (int& next : order_) {
-            // The classes each row would make, a row to a thread; the first
-            // of the most is taken.
+            // The classes each row would make; the first of the most is taken.
+            // One thread counts them: waking others for each row's short
+            // count cost them more than the count.
             std::array<int, CellSide> counts {};
-            OnWorkers(workers, CellSide, [&](unsigned worker, std::size_t row) {
+            for (std::size_t row = 0; row < CellSide; ++row) {
                 if ((chosen & 1U << row) != 0) {
                     counts[row] = -1;
-                    return;
+                    continue;
                 }
                 const Line* values = ors_[Interval(static_cast<int>(row), static_cast<int>(row))].data();
-                std::uint32_t* mark = marks[worker].data();
-                const std::uint32_t stamp = stamps[worker] + 1;
-                stamps[worker] += static_cast<std::uint32_t>(groups);
+                const std::uint32_t first = stamp + 1;
+                stamp += static_cast<std::uint32_t>(groups);
                 // Read once: the marks' stores might otherwise change them.
                 const auto size = static_cast<std::size_t>(equal);
                 const int shift = unused;
                 const Id* idOf = ids.data();
                 const Id* classOf = classes.data();
+                std::uint32_t* mark = marks.data();
                 int classesOfRow = 0;
                 for (std::size_t j = 0; j < size; ++j) {
                     std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
-                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classOf[j]);
+                    const std::uint32_t ofClass = first + static_cast<std::uint32_t>(classOf[j]);
                     classesOfRow += seen == ofClass ? 0 : 1;
                     seen = ofClass;
                 }
                 counts[row] = classesOfRow;
-            });
+            }
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
             equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
