@@ -9,8 +9,14 @@ bench=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# instructions [-c CORES] COMMAND...: its instructions (on those processors).
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1 < /dev/null
+  pin=
+  if [ "$1" = -c ]; then
+    pin="taskset -c $2"
+    shift 2
+  fi
+  $pin valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1 < /dev/null
   callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
 }
 
@@ -297,6 +303,15 @@ for font in sample bold random; do
   one=$(cpu_seconds taskset -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
   all=$(cpu_seconds taskset -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
   printf '%-34s %8s   (%s s of CPU on 1, %s s on %s; goal: at most 1.1)\n' "reduce $font, CPU on $many beside 1" \
+    "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$one" "$all" "$many"
+done
+# The same as instructions: callgrind runs the threads one at a time, so
+# this is the threads' own work, without the kernel's wake-ups and the
+# processors' shared caches.
+for font in sample bold random; do
+  one=$(instructions -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  all=$(instructions -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  printf '%-34s %8s   (%s instructions on 1, %s on %s; goal: at most 1.1)\n' "reduce $font, work on $many beside 1" \
     "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$one" "$all" "$many"
 done
 # The editor page (make web; make web-test installs playwright-core).
