@@ -176,14 +176,17 @@ using Id = std::uint16_t;
 static_assert(SyllableCount <= std::numeric_limits<Id>::max(), "every syllable and group has an Id");
 
 // A small open-addressing table of keys, emptied in constant time by
-// moving on to a new stamp.
+// moving on to a new stamp. Keys come mixed (their top bits are the slot).
 class KeyTable {
 public:
+    // Counts and ids are of syllables and groups, so an Id holds them.
+    static constexpr Id NoId = std::numeric_limits<Id>::max();
     struct Slot {
         std::uint32_t key = 0;
         std::uint32_t stamp = 0;
-        int count = 0;
-        int id = -1;
+        std::uint32_t tag = 0; // more of the key, compared exactly
+        Id count = 0;
+        Id id = NoId;
     };
 
     KeyTable()
@@ -204,19 +207,20 @@ public:
         }
     }
 
-    // The slot keyed by hash whose id same(id) accepts; a new slot takes
-    // id. Only a slot of the same hash is asked, so that an item's own data
-    // is read on a match, seldom on a collision.
-    template <typename Same> Slot& Find(std::uint32_t hash, int id, const Same& same)
+    // The slot keyed by hash and tag whose id same(id) accepts; a new slot
+    // takes id. Only a slot of the same hash and tag is asked, so that an
+    // item's own data is read on a match, seldom on a collision.
+    template <typename Same> Slot& Find(std::uint32_t hash, std::uint32_t tag, Id id, const Same& same)
     {
         const std::size_t mask = (std::size_t {1} << bits_) - 1;
         std::size_t at = Home(hash);
-        while (slots_[at].stamp == stamp_ && !(slots_[at].key == hash && same(slots_[at].id))) {
+        while (slots_[at].stamp == stamp_
+            && !(slots_[at].key == hash && slots_[at].tag == tag && same(slots_[at].id))) {
             at = (at + 1) & mask;
         }
         Slot& slot = slots_[at];
         if (slot.stamp != stamp_) {
-            slot = {hash, stamp_, 0, id};
+            slot = {hash, stamp_, tag, 0, id};
         }
         return slot;
     }
@@ -230,7 +234,7 @@ public:
         }
         Slot& slot = slots_[at];
         if (slot.stamp != stamp_) {
-            slot = {key, stamp_, 0, -1};
+            slot = {key, stamp_, 0, 0, NoId};
         }
         return slot;
     }
@@ -273,7 +277,8 @@ private:
     std::uint32_t stamp_ = 0;
     std::size_t bits_ = Bits;
 
-    std::size_t Home(std::uint32_t hash) const { return (hash * 0x9E3779B1U) >> (32 - bits_); }
+    // Keys are mixed already: their top bits choose the slot.
+    std::size_t Home(std::uint32_t hash) const { return hash >> (32 - bits_); }
 };
 
 // What a walk works in: the syllables still equal at each level, and a
@@ -330,7 +335,12 @@ private:
     }
 };
 
-std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
+// A group and a line as one number.
+std::uint32_t GroupPair(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
+
+// The same, mixed for the table's slots: an odd factor maps 32-bit numbers
+// one to one, so equal keys still mean equal pairs.
+std::uint32_t GroupKey(int group, Line value) { return GroupPair(group, value) * 0x9E3779B1U; }
 
 // The best runs along the rows of the lines for fixed runs across them.
 // Every candidate is scored exactly, but cheaply:
@@ -400,6 +410,7 @@ public:
             }
         });
         ChooseOrder();
+        PackInWalkOrder();
     }
 
     // Every candidate is a coarsening of all rows apart, so none shares
@@ -619,7 +630,7 @@ private:
                 n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
-                    slot.count += search.copies_[static_cast<std::size_t>(ids[j])];
+                    slot.count = static_cast<Id>(slot.count + search.copies_[static_cast<std::size_t>(ids[j])]);
                     slotOf[j] = table.Place(slot);
                     return false;
                 });
@@ -631,8 +642,8 @@ private:
                 if (slot.count < 2) {
                     continue;
                 }
-                if (slot.id < 0) {
-                    slot.id = nextGroup++;
+                if (slot.id == KeyTable::NoId) {
+                    slot.id = static_cast<Id>(nextGroup++);
                 }
                 outIds[kept] = ids[j];
                 out[kept] = static_cast<Id>(slot.id);
@@ -667,7 +678,7 @@ private:
                     KeyTable::Slot& slot = table.Find(key);
                     const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
                     shared += SharedJoining(slot.count, copies);
-                    slot.count += copies;
+                    slot.count = static_cast<Id>(slot.count + copies);
                     return shared > bound;
                 });
             return shared;
@@ -683,36 +694,57 @@ private:
         bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
             const auto d = static_cast<std::size_t>(depth);
-            const auto n = static_cast<std::size_t>(sizes[d]);
             if (shares[d] <= bound) {
                 return false;
             }
-            Packed open {};
-            for (int r = 0; r < CellSide; ++r) {
-                if ((covered & 1U << r) == 0) {
-                    open[static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {LineValues - 1}
-                        << (r % RowsPerWord * CellSide);
-                }
+            // Only the words that hold undecided rows are read; at least
+            // one, so that even a key of the group alone is mixed.
+            const Packed open = search.OpenRows(covered);
+            std::size_t first = 0;
+            for (; first < open.size() && open[first] == 0; ++first) { }
+            std::size_t end = open.size();
+            for (; end > first + 1 && open[end - 1] == 0; --end) { }
+            first = std::min(first, end - 1);
+            const std::uint64_t* mask = open.data() + first;
+            switch (end - first) {
+            case 1:
+                return next == nullptr ? Unavoidable<1, false>(d, first, mask, next, bound)
+                                       : Unavoidable<1, true>(d, first, mask, next, bound);
+            case 2:
+                return next == nullptr ? Unavoidable<2, false>(d, first, mask, next, bound)
+                                       : Unavoidable<2, true>(d, first, mask, next, bound);
+            case 3:
+                return next == nullptr ? Unavoidable<3, false>(d, first, mask, next, bound)
+                                       : Unavoidable<3, true>(d, first, mask, next, bound);
+            default:
+                return next == nullptr ? Unavoidable<4, false>(d, first, mask, next, bound)
+                                       : Unavoidable<4, true>(d, first, mask, next, bound);
             }
-            const std::vector<Id>& ids = members[d];
-            const std::vector<Id>& in = groups[d];
+        }
+
+        // MoreUnavoidable over Words packed words from word first, under
+        // masks, with the groups split by next when WithNext.
+        template <std::size_t Words, bool WithNext>
+        __attribute__((noinline)) bool Unavoidable(std::size_t d, std::size_t first, const std::uint64_t* masks, const Line* next, int bound)
+        {
+            static_assert(Words <= std::tuple_size<Packed>::value, "a key is at most a syllable's words");
+            std::array<std::uint64_t, Words> open;
+            std::copy(masks, masks + Words, open.begin());
+            const auto n = static_cast<std::size_t>(sizes[d]);
+            const Id* ids = members[d].data();
+            const Id* in = groups[d].data();
+            const Packed* packed = search.packed_.data();
             const auto group = [&](std::size_t j) {
-                return next == nullptr ? static_cast<std::uint32_t>(in[j])
-                                       : GroupKey(in[j], next[static_cast<std::size_t>(ids[j])]);
-            };
-            const auto same = [&](std::size_t a, std::size_t b) {
-                const Packed& x = search.packed_[static_cast<std::size_t>(ids[a])];
-                const Packed& y = search.packed_[static_cast<std::size_t>(ids[b])];
-                bool equal = group(a) == group(b);
-                for (std::size_t w = 0; w < open.size(); ++w) {
-                    equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
+                if constexpr (WithNext) {
+                    return GroupPair(in[j], next[ids[j]]);
+                } else {
+                    return static_cast<std::uint32_t>(in[j]);
                 }
-                return equal;
             };
             const auto hashOf = [&](std::size_t j) {
-                const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
+                const std::uint64_t* rows = packed[ids[j]].data() + first;
                 std::uint64_t hash = group(j);
-                for (std::size_t w = 0; w < open.size(); ++w) {
+                for (std::size_t w = 0; w < Words; ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
                 return static_cast<std::uint32_t>(hash >> 32);
@@ -720,11 +752,19 @@ private:
             table.Clear(n);
             int shared = 0;
             return table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
-                KeyTable::Slot& slot = table.Find(
-                    hash, static_cast<int>(j), [&](int other) { return same(static_cast<std::size_t>(other), j); });
-                const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                const Id id = ids[j];
+                const std::uint64_t* rows = packed[id].data() + first;
+                KeyTable::Slot& slot = table.Find(hash, group(j), id, [&](Id other) {
+                    const std::uint64_t* theirs = packed[other].data() + first;
+                    std::uint64_t differ = 0;
+                    for (std::size_t w = 0; w < Words; ++w) {
+                        differ |= (rows[w] ^ theirs[w]) & open[w];
+                    }
+                    return differ == 0;
+                });
+                const int copies = search.copies_[id];
                 shared += SharedJoining(slot.count, copies);
-                slot.count += copies;
+                slot.count = static_cast<Id>(slot.count + copies);
                 return shared > bound;
             });
         }
@@ -849,6 +889,44 @@ private:
                 counts.Add(LanePopcount(LaneRunStarts(interior)));
             }
             gapsOfRow[r] = counts.Total();
+        }
+    }
+
+    // Each syllable's mapped rows, fixed_ bits each, one after another in
+    // the walk's order into packed_: the rows a walk decides first fill the
+    // first words, so that the bounds deep in a walk read fewer words.
+    void PackInWalkOrder()
+    {
+        const int unused = CellSide - fixed_;
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            Packed rows {};
+            for (std::size_t rank = 0; rank < order_.size(); ++rank) {
+                PlaceRow(rows, rank, mapped_[static_cast<std::size_t>(order_[rank]) * stride_ + s] >> unused);
+            }
+            packed_[s] = rows;
+        }
+    }
+
+    // The bits of packed_ that hold the rows not covered.
+    Packed OpenRows(unsigned covered) const
+    {
+        Packed open {};
+        for (std::size_t rank = 0; rank < order_.size(); ++rank) {
+            if ((covered & 1U << order_[rank]) == 0) {
+                PlaceRow(open, rank, (std::uint64_t {1} << fixed_) - 1);
+            }
+        }
+        return open;
+    }
+
+    // ORs bits, a row of fixed_ bits, into words at the rank-th row's place.
+    void PlaceRow(Packed& words, std::size_t rank, std::uint64_t bits) const
+    {
+        constexpr std::size_t WordBits = 64;
+        const std::size_t at = rank * static_cast<std::size_t>(fixed_);
+        words[at / WordBits] |= bits << (at % WordBits);
+        if (at % WordBits + static_cast<std::size_t>(fixed_) > WordBits) {
+            words[at / WordBits + 1] |= bits >> (WordBits - at % WordBits);
         }
     }
 
@@ -1022,8 +1100,8 @@ private:
             for (const std::uint64_t word : rows) {
                 hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
             }
-            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<int>(s),
-                [&](int first) { return packed_[static_cast<std::size_t>(first)] == rows; });
+            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), 0, static_cast<Id>(s),
+                [&](Id first) { return packed_[first] == rows; });
             if (slot.count++ == 0) {
                 distinct_.push_back(static_cast<Id>(s));
             }
@@ -1098,7 +1176,7 @@ private:
     std::size_t syllables_;
     std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
     std::vector<Line> mapped_; // each row through the fixed runs, by row
-    std::vector<Packed> packed_; // the same, four rows to a word
+    std::vector<Packed> packed_; // the same, whole rows (for FindDistinct), then packed in the walk's order
     std::vector<Id> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
