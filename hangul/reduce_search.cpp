@@ -175,6 +175,16 @@ bool Better(const Score& a, const Score& b)
 using Id = std::uint16_t;
 static_assert(SyllableCount <= std::numeric_limits<Id>::max(), "every syllable and group has an Id");
 
+// A syllable of a walk's level and its group as one word, group above id:
+// a walk reads both at once.
+using Member = std::uint32_t;
+constexpr int IdBits = std::numeric_limits<Id>::digits;
+Member MemberOf(Id id, Id group) { return static_cast<Member>(group) << IdBits | id; }
+Id IdOf(Member member) { return static_cast<Id>(member); }
+Id GroupOf(Member member) { return static_cast<Id>(member >> IdBits); }
+// Its group where its id was, so that a line can take the id's place.
+std::uint32_t GroupBits(Member member) { return member & ~std::uint32_t {std::numeric_limits<Id>::max()}; }
+
 // A small open-addressing table of keys, emptied in constant time by
 // moving on to a new stamp. Keys come mixed (their top bits are the slot).
 class KeyTable {
@@ -285,8 +295,7 @@ private:
 // table. It is kept from one search to the next (a run makes many), so that
 // a search neither clears nor faults in the megabytes its walks use anew.
 struct WalkMemory {
-    std::array<std::vector<Id>, CellSide + 1> members;
-    std::array<std::vector<Id>, CellSide + 1> groups;
+    std::array<std::vector<Member>, CellSide + 1> members;
     std::vector<Id> slotOf; // by member: the place of its table slot
     KeyTable table;
 
@@ -306,9 +315,6 @@ struct WalkMemory {
             return kept;
         }();
         for (auto& level : memory.members) {
-            level.resize(syllables);
-        }
-        for (auto& level : memory.groups) {
             level.resize(syllables);
         }
         memory.slotOf.resize(syllables);
@@ -335,12 +341,12 @@ private:
     }
 };
 
-// A group and a line as one number.
-std::uint32_t GroupPair(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
+// A member's group and a line as one number.
+std::uint32_t GroupPair(Member member, Line value) { return GroupBits(member) | value; }
 
 // The same, mixed for the table's slots: an odd factor maps 32-bit numbers
 // one to one, so equal keys still mean equal pairs.
-std::uint32_t GroupKey(int group, Line value) { return GroupPair(group, value) * 0x9E3779B1U; }
+std::uint32_t GroupKey(Member member, Line value) { return GroupPair(member, value) * 0x9E3779B1U; }
 
 // The best runs along the rows of the lines for fixed runs across them.
 // Every candidate is scored exactly, but cheaply:
@@ -575,8 +581,8 @@ private:
             : WalkMemory(Take(search.syllables_))
             , search(search)
         {
-            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
-            std::fill_n(groups[0].begin(), search.distinct_.size(), 0);
+            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
+                [](Id id) { return MemberOf(id, 0); });
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
         }
@@ -613,44 +619,46 @@ private:
         void Refine(int depth)
         {
             const auto d = static_cast<std::size_t>(depth);
-            sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
-                members[d + 1], groups[d + 1], shares[d + 1]);
+            sizes[d + 1] = Split(members[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
+                members[d + 1], shares[d + 1]);
             refined = d + 1;
         }
 
-        // Splits the groups of the first size distinct syllables of ids by
-        // their ors, keeping those still equal to another; returns how many,
-        // and in share the syllables they stand for.
-        int Split(const std::vector<Id>& ids, const std::vector<Id>& in, int size, const std::vector<Line>& ors,
-            std::vector<Id>& outIds, std::vector<Id>& out, int& share)
+        // Splits the groups of the first size members of in by their
+        // syllables' ors into out, keeping those still equal to another;
+        // returns how many, and in share the syllables they stand for. A new
+        // group is numbered by its slot's place, unique within the split.
+        // Out of line, as Unavoidable is.
+        __attribute__((noinline)) int Split(
+            const std::vector<Member>& in, int size, const std::vector<Line>& ors, std::vector<Member>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
+            // Read once: the table's stores might otherwise change them.
+            const Member* members = in.data();
+            const Line* orOf = ors.data();
+            const int* copies = search.copies_.data();
+            Id* places = slotOf.data();
             table.Clear(n);
             table.Scan(
-                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                n, [&](std::size_t j) { return GroupKey(members[j], orOf[IdOf(members[j])]); },
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
-                    slot.count = static_cast<Id>(slot.count + search.copies_[static_cast<std::size_t>(ids[j])]);
-                    slotOf[j] = table.Place(slot);
+                    slot.count = static_cast<Id>(slot.count + copies[IdOf(members[j])]);
+                    places[j] = table.Place(slot);
                     return false;
                 });
-            std::size_t kept = 0;
-            int nextGroup = 0;
-            share = 0;
+            Member* kept = out.data();
+            int syllables = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.At(slotOf[j]);
-                if (slot.count < 2) {
+                const Id place = places[j];
+                if (table.At(place).count < 2) {
                     continue;
                 }
-                if (slot.id == KeyTable::NoId) {
-                    slot.id = static_cast<Id>(nextGroup++);
-                }
-                outIds[kept] = ids[j];
-                out[kept] = static_cast<Id>(slot.id);
-                share += search.copies_[static_cast<std::size_t>(ids[j])];
-                ++kept;
+                *kept++ = MemberOf(IdOf(members[j]), place);
+                syllables += copies[IdOf(members[j])];
             }
-            return static_cast<int>(kept);
+            share = syllables;
+            return static_cast<int>(kept - out.data());
         }
 
         // How many more syllables share a glyph once copies more join a
@@ -668,15 +676,14 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const std::vector<Id>& ids = members[d];
-            const std::vector<Id>& in = groups[d];
+            const std::vector<Member>& in = members[d];
             table.Clear(n);
             int shared = 0;
             table.Scan(
-                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                n, [&](std::size_t j) { return GroupKey(in[j], ors[IdOf(in[j])]); },
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
-                    const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                    const int copies = search.copies_[IdOf(in[j])];
                     shared += SharedJoining(slot.count, copies);
                     slot.count = static_cast<Id>(slot.count + copies);
                     return shared > bound;
@@ -723,27 +730,31 @@ private:
         }
 
         // MoreUnavoidable over Words packed words from word first, under
-        // masks, with the groups split by next when WithNext.
+        // masks, with the groups split by next when WithNext. Out of line:
+        // inlined, its loop is compiled short of registers (callgrind counts
+        // a tenth more instructions).
         template <std::size_t Words, bool WithNext>
-        __attribute__((noinline)) bool Unavoidable(std::size_t d, std::size_t first, const std::uint64_t* masks, const Line* next, int bound)
+        __attribute__((noinline)) bool Unavoidable(
+            std::size_t d, std::size_t first, const std::uint64_t* masks, const Line* next, int bound)
         {
             static_assert(Words <= std::tuple_size<Packed>::value, "a key is at most a syllable's words");
             std::array<std::uint64_t, Words> open;
             std::copy(masks, masks + Words, open.begin());
             const auto n = static_cast<std::size_t>(sizes[d]);
-            const Id* ids = members[d].data();
-            const Id* in = groups[d].data();
+            const Member* in = members[d].data();
             const Packed* packed = search.packed_.data();
-            const auto group = [&](std::size_t j) {
+            const int* copiesOf = search.copies_.data();
+            const auto group = [&](Member member) {
                 if constexpr (WithNext) {
-                    return GroupPair(in[j], next[ids[j]]);
+                    return GroupPair(member, next[IdOf(member)]);
                 } else {
-                    return static_cast<std::uint32_t>(in[j]);
+                    return GroupBits(member);
                 }
             };
             const auto hashOf = [&](std::size_t j) {
-                const std::uint64_t* rows = packed[ids[j]].data() + first;
-                std::uint64_t hash = group(j);
+                const Member member = in[j];
+                const std::uint64_t* rows = packed[IdOf(member)].data() + first;
+                std::uint64_t hash = group(member);
                 for (std::size_t w = 0; w < Words; ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
@@ -752,9 +763,10 @@ private:
             table.Clear(n);
             int shared = 0;
             return table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
-                const Id id = ids[j];
+                const Member member = in[j];
+                const Id id = IdOf(member);
                 const std::uint64_t* rows = packed[id].data() + first;
-                KeyTable::Slot& slot = table.Find(hash, group(j), id, [&](Id other) {
+                KeyTable::Slot& slot = table.Find(hash, group(member), id, [&](Id other) {
                     const std::uint64_t* theirs = packed[other].data() + first;
                     std::uint64_t differ = 0;
                     for (std::size_t w = 0; w < Words; ++w) {
@@ -762,7 +774,7 @@ private:
                     }
                     return differ == 0;
                 });
-                const int copies = search.copies_[id];
+                const int copies = copiesOf[id];
                 shared += SharedJoining(slot.count, copies);
                 slot.count = static_cast<Id>(slot.count + copies);
                 return shared > bound;
@@ -1015,11 +1027,9 @@ private:
     // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
-        std::vector<Id> ids(distinct_);
-        ids.resize(syllables_);
-        std::vector<Id> classes(syllables_, 0);
-        std::vector<Id> nextIds(syllables_);
-        std::vector<Id> nextClasses(syllables_);
+        std::vector<Member> members(syllables_);
+        std::transform(distinct_.begin(), distinct_.end(), members.begin(), [](Id id) { return MemberOf(id, 0); });
+        std::vector<Member> split(syllables_);
         int equal = static_cast<int>(distinct_.size());
         int groups = 1;
         int share = 0;
@@ -1045,12 +1055,11 @@ private:
                 // Read once: the marks' stores might otherwise change them.
                 const auto size = static_cast<std::size_t>(equal);
                 const int shift = unused;
-                const Id* idOf = ids.data();
-                const Id* classOf = classes.data();
+                const Member* in = members.data();
                 int classesOfRow = 0;
                 for (std::size_t j = 0; j < size; ++j) {
-                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
-                    const std::uint32_t ofClass = stamp + static_cast<std::uint32_t>(classOf[j]);
+                    std::uint32_t& seen = mark[values[IdOf(in[j])] >> shift];
+                    const std::uint32_t ofClass = stamp + GroupOf(in[j]);
                     classesOfRow += seen == ofClass ? 0 : 1;
                     seen = ofClass;
                 }
@@ -1058,28 +1067,27 @@ private:
             });
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
-            groups = GroupTogether(nextIds, nextClasses, equal, ids, classes);
+            equal = walkers_[0].Split(members, equal, ors_[Interval(next, next)], split, share);
+            groups = GroupTogether(split, equal, members);
         }
     }
 
-    // The first size ids and their classes (numbered from 0), into ids and
-    // classes, each class's members together; returns the classes.
-    static int GroupTogether(
-        const std::vector<Id>& fromIds, const std::vector<Id>& fromClasses, int size, std::vector<Id>& ids,
-        std::vector<Id>& classes)
+    // The first size members of from into to, each group's members
+    // together; returns one more than the largest group.
+    static int GroupTogether(const std::vector<Member>& from, int size, std::vector<Member>& to)
     {
         const auto n = static_cast<std::size_t>(size);
-        const int groups = n == 0 ? 0 : *std::max_element(fromClasses.begin(), fromClasses.begin() + size) + 1;
+        int groups = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            groups = std::max(groups, GroupOf(from[j]) + 1);
+        }
         std::vector<std::size_t> at(static_cast<std::size_t>(groups) + 1, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            ++at[static_cast<std::size_t>(fromClasses[j]) + 1];
+            ++at[GroupOf(from[j]) + 1U];
         }
         std::partial_sum(at.begin(), at.end(), at.begin());
         for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t to = at[static_cast<std::size_t>(fromClasses[j])]++;
-            ids[to] = fromIds[j];
-            classes[to] = fromClasses[j];
+            to[at[GroupOf(from[j])]++] = from[j];
         }
         return groups;
     }
