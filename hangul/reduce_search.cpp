@@ -297,6 +297,7 @@ private:
 struct WalkMemory {
     std::array<std::vector<Member>, CellSide + 1> members;
     std::vector<Id> slotOf; // by member: the place of its table slot
+    std::vector<Member> spare;
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
@@ -318,6 +319,7 @@ struct WalkMemory {
             level.resize(syllables);
         }
         memory.slotOf.resize(syllables);
+        memory.spare.resize(syllables);
         return memory;
     }
 
@@ -417,6 +419,9 @@ public:
         });
         ChooseOrder();
         PackInWalkOrder();
+        for (Walker& walker : walkers_) {
+            walker.Start();
+        }
     }
 
     // Every candidate is a coarsening of all rows apart, so none shares
@@ -581,6 +586,11 @@ private:
             : WalkMemory(Take(search.syllables_))
             , search(search)
         {
+        }
+
+        // The first level: every distinct syllable, in one group.
+        void Start()
+        {
             std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
                 [](Id id) { return MemberOf(id, 0); });
             sizes[0] = static_cast<int>(search.distinct_.size());
@@ -744,6 +754,7 @@ private:
             const Member* in = members[d].data();
             const Packed* packed = search.packed_.data();
             const int* copiesOf = search.copies_.data();
+            Id* places = slotOf.data();
             const auto group = [&](Member member) {
                 if constexpr (WithNext) {
                     return GroupPair(member, next[IdOf(member)]);
@@ -762,7 +773,8 @@ private:
             };
             table.Clear(n);
             int shared = 0;
-            return table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
+            std::size_t scanned = 0;
+            const bool more = table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
                 const Member member = in[j];
                 const Id id = IdOf(member);
                 const std::uint64_t* rows = packed[id].data() + first;
@@ -777,8 +789,36 @@ private:
                 const int copies = copiesOf[id];
                 shared += SharedJoining(slot.count, copies);
                 slot.count = static_cast<Id>(slot.count + copies);
-                return shared > bound;
+                places[j] = table.Place(slot);
+                if (shared <= bound) {
+                    return false;
+                }
+                scanned = j + 1;
+                return true;
             });
+            if (more) {
+                SharingFirst(d, scanned);
+            }
+            return more;
+        }
+
+        // After a bound passed its limit: the members it found sharing a
+        // glyph, of the first scanned of level d, go first (in order), so
+        // that the bounds of the other choices at the node, which mostly find
+        // the same, pass it sooner. Only the order changes, not the level.
+        void SharingFirst(std::size_t d, std::size_t scanned)
+        {
+            Member* level = members[d].data();
+            std::size_t sharing = 0;
+            std::size_t alone = 0;
+            for (std::size_t j = 0; j < scanned; ++j) {
+                if (table.At(slotOf[j]).count < 2) {
+                    spare[alone++] = level[j];
+                } else {
+                    level[sharing++] = level[j];
+                }
+            }
+            std::copy_n(spare.begin(), alone, level + sharing);
         }
 
         // The fewest shared glyphs seen by this walk or any other: a
@@ -1030,6 +1070,7 @@ private:
         std::vector<Member> members(syllables_);
         std::transform(distinct_.begin(), distinct_.end(), members.begin(), [](Id id) { return MemberOf(id, 0); });
         std::vector<Member> split(syllables_);
+        std::vector<int> rounds(syllables_, 0); // by syllable: the rows it stayed equal to another through
         int equal = static_cast<int>(distinct_.size());
         int groups = 1;
         int share = 0;
@@ -1069,7 +1110,15 @@ private:
             chosen |= 1U << next;
             equal = walkers_[0].Split(members, equal, ors_[Interval(next, next)], split, share);
             groups = GroupTogether(split, equal, members);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(equal); ++k) {
+                ++rounds[IdOf(members[k])];
+            }
         }
+        // The walks meet first the syllables that stayed equal to another
+        // longest, most likely to share a glyph whatever the runs: a bound
+        // that passes its limit passes it sooner.
+        std::stable_sort(
+            distinct_.begin(), distinct_.end(), [&rounds](Id a, Id b) { return rounds[a] > rounds[b]; });
     }
 
     // The first size members of from into to, each group's members
