@@ -600,17 +600,24 @@ private:
         void Run(const std::array<Choice, 2>& task)
         {
             const int decided = search.count_ == 1 ? 1 : 2;
-            // Tasks one after another mostly share their first run, and so
-            // its split.
-            const std::array<Span, 2> runs {task[0].run, task[1].run};
-            for (auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided))); depth < decided;
-                 ++depth) {
-                path[static_cast<std::size_t>(depth)] = runs[static_cast<std::size_t>(depth)];
-                Refine(depth);
-            }
             const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
-            if (search.count_ - decided > 1 && MoreUnavoidable(decided, covered, Bound())) {
+            const bool bounded = search.count_ - decided > 1;
+            // Tasks one after another mostly share their first run, and so
+            // its split. The last run is bounded before its split, as in
+            // Descend.
+            const std::array<Span, 2> runs {task[0].run, task[1].run};
+            auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided)));
+            if (depth == decided && bounded && MoreUnavoidable(decided, covered, Bound())) {
                 return;
+            }
+            for (; depth < decided; ++depth) {
+                const Span& run = runs[static_cast<std::size_t>(depth)];
+                if (depth == decided - 1 && bounded
+                    && MoreUnavoidable(depth, covered, Bound(), search.ors_[Interval(run.first, run.last)].data())) {
+                    return;
+                }
+                path[static_cast<std::size_t>(depth)] = run;
+                Refine(depth);
             }
             Descend(decided, covered);
         }
