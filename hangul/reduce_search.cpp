@@ -892,14 +892,19 @@ private:
             for (std::size_t k = 0; k < d; ++k) {
                 covered |= Covering(ordered[k]);
             }
+            // Each level but the last two is bounded before its split, as in
+            // Descend.
             for (; d < last; ++d) {
-                // At depth 0 the bound is all rows apart, never above it.
-                if (d > 0 && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
+                const Span& run = ordered[d];
+                const unsigned next = covered | Covering(run);
+                if (d + 1 < last
+                    && MoreUnavoidable(
+                        static_cast<int>(d), next, bound, search.ors_[Interval(run.first, run.last)].data())) {
                     return INT_MAX;
                 }
-                path[d] = ordered[d];
+                path[d] = run;
                 Refine(static_cast<int>(d));
-                covered |= Covering(ordered[d]);
+                covered = next;
             }
             path[last] = ordered[last];
             return CountShared(static_cast<int>(last), bound);
