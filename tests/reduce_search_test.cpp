@@ -21,6 +21,8 @@ namespace {
 
 constexpr int Side = 16;
 using Lines = std::array<std::uint16_t, Side>;
+// Up to 16 reduced lines of up to 16 bits, four to a word (cheap to sort).
+using Key = std::array<std::uint64_t, Side / 4>;
 
 // Each syllable's composed glyph, its rows (or columns) each reduced across
 // through the other axis's runs: bit i is the OR of the pixels run i takes.
@@ -49,15 +51,18 @@ std::vector<Lines> LinesThrough(const hangul::Font& font, const hangul::Runs& ac
 // Syllables whose lines ORed over each run equal another's.
 int Shared(const std::vector<Lines>& syllables, const hangul::Runs& runs)
 {
-    std::vector<Lines> reduced;
+    std::vector<Key> reduced;
+    reduced.reserve(syllables.size());
     for (const Lines& lines : syllables) {
-        Lines out {};
+        Key key {};
         for (std::size_t i = 0; i < runs.size(); ++i) {
+            std::uint64_t merged = 0;
             for (int line = runs[i].first; line <= runs[i].last; ++line) {
-                out[i] = static_cast<std::uint16_t>(out[i] | lines[static_cast<std::size_t>(line)]);
+                merged |= lines[static_cast<std::size_t>(line)];
             }
+            key[i / 4] |= merged << (i % 4 * 16);
         }
-        reduced.push_back(out);
+        reduced.push_back(key);
     }
     std::sort(reduced.begin(), reduced.end());
     int shared = 0;
@@ -98,36 +103,34 @@ std::vector<std::vector<int>> Sources(const hangul::Runs& runs)
 }
 
 // Sizes whose search packs each line's reduced bits across word boundaries
-// (10, 13 and 14 bits a line) and bounds deep walks (13 and 14 runs); only
-// an axis of at most 500 run sets is tried whole.
-TEST(ReduceSearch, NoRunSetOfEitherAxisSharesFewerGlyphs)
+// (13 and 10 bits a line) and walks deep (14 runs, 105 run sets), each
+// axis searched with the other held.
+TEST(ReduceSearch, NoRunSetOfTheAxisSharesFewerGlyphs)
 {
-    constexpr std::size_t MostSets = 500;
     const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
-    const std::vector<std::pair<std::string, hangul::Font>> fonts {{"sample", sample}, {"random", RandomFont(24)}};
-    for (const auto& [name, font] : fonts) {
-        const hangul::Syllables syllables(font);
-        for (const hangul::CellSize& size : {hangul::CellSize {13, 14}, hangul::CellSize {10, 14}}) {
-            const std::string where = name + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
-            const hangul::Plan plan = syllables.SearchMerge(size).plan;
-            const int found = SharedGlyphs(ReduceBySources(font, Sources(plan.rows), Sources(plan.columns)));
-            for (const bool rows : {true, false}) {
-                const std::vector<Lines> lines = LinesThrough(font, rows ? plan.columns : plan.rows, rows);
-                const hangul::Runs& chosen = rows ? plan.rows : plan.columns;
-                ASSERT_EQ(Shared(lines, chosen), found) << where;
-                std::vector<hangul::Runs> all;
-                hangul::Runs runs;
-                EveryRunSet(0, rows ? size.height : size.width, runs, all);
-                if (all.size() > MostSets) {
-                    continue;
-                }
-                int fewest = found;
-                for (const hangul::Runs& other : all) {
-                    fewest = std::min(fewest, Shared(lines, other));
-                }
-                EXPECT_EQ(fewest, found) << where << (rows ? " rows" : " columns");
-            }
+    const hangul::Font random = RandomFont(24);
+    struct Case {
+        const char* font;
+        hangul::CellSize size;
+        bool rows; // the axis of 14 runs
+    };
+    for (const Case& c : {Case {"sample", {13, 14}, true}, Case {"sample", {14, 13}, false},
+             Case {"random", {10, 14}, true}, Case {"random", {14, 10}, false}}) {
+        const hangul::Font& font = std::string(c.font) == "sample" ? sample : random;
+        const std::string where = std::string(c.font) + " " + std::to_string(c.size.width) + "x"
+            + std::to_string(c.size.height) + (c.rows ? " rows" : " columns");
+        const hangul::Plan plan = hangul::Syllables(font).SearchMerge(c.size).plan;
+        const int found = SharedGlyphs(ReduceBySources(font, Sources(plan.rows), Sources(plan.columns)));
+        const std::vector<Lines> lines = LinesThrough(font, c.rows ? plan.columns : plan.rows, c.rows);
+        ASSERT_EQ(Shared(lines, c.rows ? plan.rows : plan.columns), found) << where;
+        std::vector<hangul::Runs> all;
+        hangul::Runs runs;
+        EveryRunSet(0, c.rows ? c.size.height : c.size.width, runs, all);
+        int fewest = found;
+        for (const hangul::Runs& other : all) {
+            fewest = std::min(fewest, Shared(lines, other));
         }
+        EXPECT_EQ(fewest, found) << where;
     }
 }
 
