@@ -65,13 +65,7 @@ int Shared(const std::vector<Lines>& syllables, const hangul::Runs& runs)
         reduced.push_back(key);
     }
     std::sort(reduced.begin(), reduced.end());
-    int shared = 0;
-    for (std::size_t i = 0; i < reduced.size(); ++i) {
-        const bool before = i > 0 && reduced[i - 1] == reduced[i];
-        const bool after = i + 1 < reduced.size() && reduced[i + 1] == reduced[i];
-        shared += before || after ? 1 : 0;
-    }
-    return shared;
+    return EqualToAnother(reduced);
 }
 
 // Every way to cut the 16 lines from first on into count runs.
@@ -88,18 +82,6 @@ void EveryRunSet(int first, int count, hangul::Runs& runs, std::vector<hangul::R
         EveryRunSet(last + 1, count - 1, runs, all);
         runs.pop_back();
     }
-}
-
-std::vector<std::vector<int>> Sources(const hangul::Runs& runs)
-{
-    std::vector<std::vector<int>> sources;
-    for (const hangul::Span& run : runs) {
-        sources.emplace_back();
-        for (int i = run.first; i <= run.last; ++i) {
-            sources.back().push_back(i);
-        }
-    }
-    return sources;
 }
 
 // Sizes whose search packs each line's reduced bits across word boundaries
@@ -119,8 +101,9 @@ TEST(ReduceSearch, NoRunSetOfTheAxisSharesFewerGlyphs)
         const hangul::Font& font = std::string(c.font) == "sample" ? sample : random;
         const std::string where = std::string(c.font) + " " + std::to_string(c.size.width) + "x"
             + std::to_string(c.size.height) + (c.rows ? " rows" : " columns");
-        const hangul::Plan plan = hangul::Syllables(font).SearchMerge(c.size).plan;
-        const int found = SharedGlyphs(ReduceBySources(font, Sources(plan.rows), Sources(plan.columns)));
+        const hangul::Syllables syllables(font);
+        const hangul::Plan plan = syllables.SearchMerge(c.size).plan;
+        const int found = syllables.Measure(plan).sharedGlyphs;
         const std::vector<Lines> lines = LinesThrough(font, c.rows ? plan.columns : plan.rows, c.rows);
         ASSERT_EQ(Shared(lines, c.rows ? plan.rows : plan.columns), found) << where;
         std::vector<hangul::Runs> all;
