@@ -297,7 +297,7 @@ private:
 struct WalkMemory {
     std::array<std::vector<Member>, CellSide + 1> members;
     std::vector<Id> slotOf; // by member: the place of its table slot
-    std::vector<Member> spare;
+    std::vector<Member> spare; // room for the members SharingFirst moves behind the others
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
