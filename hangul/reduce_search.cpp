@@ -175,15 +175,28 @@ bool Better(const Score& a, const Score& b)
 using Id = std::uint16_t;
 static_assert(SyllableCount <= std::numeric_limits<Id>::max(), "every syllable and group has an Id");
 
+// A syllable of a walk's level and its group as one word, group above id:
+// a walk reads both at once.
+using Member = std::uint32_t;
+constexpr int IdBits = std::numeric_limits<Id>::digits;
+Member MemberOf(Id id, Id group) { return static_cast<Member>(group) << IdBits | id; }
+Id IdOf(Member member) { return static_cast<Id>(member); }
+Id GroupOf(Member member) { return static_cast<Id>(member >> IdBits); }
+// Its group where its id was, so that a line can take the id's place.
+std::uint32_t GroupBits(Member member) { return member & ~std::uint32_t {std::numeric_limits<Id>::max()}; }
+
 // A small open-addressing table of keys, emptied in constant time by
-// moving on to a new stamp.
+// moving on to a new stamp. Keys come mixed (their top bits are the slot).
 class KeyTable {
 public:
+    // Counts and ids are of syllables and groups, so an Id holds them.
+    static constexpr Id NoId = std::numeric_limits<Id>::max();
     struct Slot {
         std::uint32_t key = 0;
         std::uint32_t stamp = 0;
-        int count = 0;
-        int id = -1;
+        std::uint32_t tag = 0; // more of the key, compared exactly
+        Id count = 0;
+        Id id = NoId;
     };
 
     KeyTable()
@@ -204,19 +217,20 @@ public:
         }
     }
 
-    // The slot keyed by hash whose id same(id) accepts; a new slot takes
-    // id. Only a slot of the same hash is asked, so that an item's own data
-    // is read on a match, seldom on a collision.
-    template <typename Same> Slot& Find(std::uint32_t hash, int id, const Same& same)
+    // The slot keyed by hash and tag whose id same(id) accepts; a new slot
+    // takes id. Only a slot of the same hash and tag is asked, so that an
+    // item's own data is read on a match, seldom on a collision.
+    template <typename Same> Slot& Find(std::uint32_t hash, std::uint32_t tag, Id id, const Same& same)
     {
         const std::size_t mask = (std::size_t {1} << bits_) - 1;
         std::size_t at = Home(hash);
-        while (slots_[at].stamp == stamp_ && !(slots_[at].key == hash && same(slots_[at].id))) {
+        while (slots_[at].stamp == stamp_
+            && !(slots_[at].key == hash && slots_[at].tag == tag && same(slots_[at].id))) {
             at = (at + 1) & mask;
         }
         Slot& slot = slots_[at];
         if (slot.stamp != stamp_) {
-            slot = {hash, stamp_, 0, id};
+            slot = {hash, stamp_, tag, 0, id};
         }
         return slot;
     }
@@ -230,7 +244,7 @@ public:
         }
         Slot& slot = slots_[at];
         if (slot.stamp != stamp_) {
-            slot = {key, stamp_, 0, -1};
+            slot = {key, stamp_, 0, 0, NoId};
         }
         return slot;
     }
@@ -273,16 +287,17 @@ private:
     std::uint32_t stamp_ = 0;
     std::size_t bits_ = Bits;
 
-    std::size_t Home(std::uint32_t hash) const { return (hash * 0x9E3779B1U) >> (32 - bits_); }
+    // Keys are mixed already: their top bits choose the slot.
+    std::size_t Home(std::uint32_t hash) const { return hash >> (32 - bits_); }
 };
 
 // What a walk works in: the syllables still equal at each level, and a
 // table. It is kept from one search to the next (a run makes many), so that
 // a search neither clears nor faults in the megabytes its walks use anew.
 struct WalkMemory {
-    std::array<std::vector<Id>, CellSide + 1> members;
-    std::array<std::vector<Id>, CellSide + 1> groups;
+    std::array<std::vector<Member>, CellSide + 1> members;
     std::vector<Id> slotOf; // by member: the place of its table slot
+    std::vector<Member> spare; // room for the members SharingFirst moves behind the others
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
@@ -303,10 +318,8 @@ struct WalkMemory {
         for (auto& level : memory.members) {
             level.resize(syllables);
         }
-        for (auto& level : memory.groups) {
-            level.resize(syllables);
-        }
         memory.slotOf.resize(syllables);
+        memory.spare.resize(syllables);
         return memory;
     }
 
@@ -330,7 +343,12 @@ private:
     }
 };
 
-std::uint32_t GroupKey(int group, Line value) { return static_cast<std::uint32_t>(group) << 16 | value; }
+// A member's group and a line as one number.
+std::uint32_t GroupPair(Member member, Line value) { return GroupBits(member) | value; }
+
+// The same, mixed for the table's slots: an odd factor maps 32-bit numbers
+// one to one, so equal keys still mean equal pairs.
+std::uint32_t GroupKey(Member member, Line value) { return GroupPair(member, value) * 0x9E3779B1U; }
 
 // The best runs along the rows of the lines for fixed runs across them.
 // Every candidate is scored exactly, but cheaply:
@@ -400,6 +418,10 @@ public:
             }
         });
         ChooseOrder();
+        PackInWalkOrder();
+        for (Walker& walker : walkers_) {
+            walker.Start();
+        }
     }
 
     // Every candidate is a coarsening of all rows apart, so none shares
@@ -564,8 +586,13 @@ private:
             : WalkMemory(Take(search.syllables_))
             , search(search)
         {
-            std::copy(search.distinct_.begin(), search.distinct_.end(), members[0].begin());
-            std::fill_n(groups[0].begin(), search.distinct_.size(), 0);
+        }
+
+        // The first level: every distinct syllable, in one group.
+        void Start()
+        {
+            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
+                [](Id id) { return MemberOf(id, 0); });
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
         }
@@ -573,17 +600,24 @@ private:
         void Run(const std::array<Choice, 2>& task)
         {
             const int decided = search.count_ == 1 ? 1 : 2;
-            // Tasks one after another mostly share their first run, and so
-            // its split.
-            const std::array<Span, 2> runs {task[0].run, task[1].run};
-            for (auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided))); depth < decided;
-                 ++depth) {
-                path[static_cast<std::size_t>(depth)] = runs[static_cast<std::size_t>(depth)];
-                Refine(depth);
-            }
             const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
-            if (search.count_ - decided > 1 && MoreUnavoidable(decided, covered, Bound())) {
+            const bool bounded = search.count_ - decided > 1;
+            // Tasks one after another mostly share their first run, and so
+            // its split. The last run is bounded before its split, as in
+            // Descend.
+            const std::array<Span, 2> runs {task[0].run, task[1].run};
+            auto depth = static_cast<int>(Kept(runs.data(), static_cast<std::size_t>(decided)));
+            if (depth == decided && bounded && MoreUnavoidable(decided, covered, Bound())) {
                 return;
+            }
+            for (; depth < decided; ++depth) {
+                const Span& run = runs[static_cast<std::size_t>(depth)];
+                if (depth == decided - 1 && bounded
+                    && MoreUnavoidable(depth, covered, Bound(), search.ors_[Interval(run.first, run.last)].data())) {
+                    return;
+                }
+                path[static_cast<std::size_t>(depth)] = run;
+                Refine(depth);
             }
             Descend(decided, covered);
         }
@@ -602,44 +636,46 @@ private:
         void Refine(int depth)
         {
             const auto d = static_cast<std::size_t>(depth);
-            sizes[d + 1] = Split(members[d], groups[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
-                members[d + 1], groups[d + 1], shares[d + 1]);
+            sizes[d + 1] = Split(members[d], sizes[d], search.ors_[Interval(path[d].first, path[d].last)],
+                members[d + 1], shares[d + 1]);
             refined = d + 1;
         }
 
-        // Splits the groups of the first size distinct syllables of ids by
-        // their ors, keeping those still equal to another; returns how many,
-        // and in share the syllables they stand for.
-        int Split(const std::vector<Id>& ids, const std::vector<Id>& in, int size, const std::vector<Line>& ors,
-            std::vector<Id>& outIds, std::vector<Id>& out, int& share)
+        // Splits the groups of the first size members of in by their
+        // syllables' ors into out, keeping those still equal to another;
+        // returns how many, and in share the syllables they stand for. A new
+        // group is numbered by its slot's place, unique within the split.
+        // Out of line, as Unavoidable is.
+        __attribute__((noinline)) int Split(
+            const std::vector<Member>& in, int size, const std::vector<Line>& ors, std::vector<Member>& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
+            // Read once: the table's stores might otherwise change them.
+            const Member* members = in.data();
+            const Line* orOf = ors.data();
+            const int* copies = search.copies_.data();
+            Id* places = slotOf.data();
             table.Clear(n);
             table.Scan(
-                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                n, [&](std::size_t j) { return GroupKey(members[j], orOf[IdOf(members[j])]); },
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
-                    slot.count += search.copies_[static_cast<std::size_t>(ids[j])];
-                    slotOf[j] = table.Place(slot);
+                    slot.count = static_cast<Id>(slot.count + copies[IdOf(members[j])]);
+                    places[j] = table.Place(slot);
                     return false;
                 });
-            std::size_t kept = 0;
-            int nextGroup = 0;
-            share = 0;
+            Member* kept = out.data();
+            int syllables = 0;
             for (std::size_t j = 0; j < n; ++j) {
-                KeyTable::Slot& slot = table.At(slotOf[j]);
-                if (slot.count < 2) {
+                const Id place = places[j];
+                if (table.At(place).count < 2) {
                     continue;
                 }
-                if (slot.id < 0) {
-                    slot.id = nextGroup++;
-                }
-                outIds[kept] = ids[j];
-                out[kept] = static_cast<Id>(slot.id);
-                share += search.copies_[static_cast<std::size_t>(ids[j])];
-                ++kept;
+                *kept++ = MemberOf(IdOf(members[j]), place);
+                syllables += copies[IdOf(members[j])];
             }
-            return static_cast<int>(kept);
+            share = syllables;
+            return static_cast<int>(kept - out.data());
         }
 
         // How many more syllables share a glyph once copies more join a
@@ -657,21 +693,27 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const std::vector<Id>& ids = members[d];
-            const std::vector<Id>& in = groups[d];
+            const std::vector<Member>& in = members[d];
             table.Clear(n);
             int shared = 0;
             table.Scan(
-                n, [&](std::size_t j) { return GroupKey(in[j], ors[static_cast<std::size_t>(ids[j])]); },
+                n, [&](std::size_t j) { return GroupKey(in[j], ors[IdOf(in[j])]); },
                 [&](std::size_t j, std::uint32_t key) {
                     KeyTable::Slot& slot = table.Find(key);
-                    const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+                    const int copies = search.copies_[IdOf(in[j])];
                     shared += SharedJoining(slot.count, copies);
-                    slot.count += copies;
+                    slot.count = static_cast<Id>(slot.count + copies);
                     return shared > bound;
                 });
             return shared;
         }
+
+        // The stretches of undecided rows whose ORs stand for their rows in
+        // a bound, and those ORs.
+        struct Singles {
+            std::array<const Line*, CellSide / 2> ors;
+            std::size_t count = 0;
+        };
 
         // Whether more than bound glyphs stay shared however the undecided
         // rows are run: those still equal with every undecided row apart,
@@ -685,69 +727,132 @@ private:
         bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
             const auto d = static_cast<std::size_t>(depth);
-            const auto n = static_cast<std::size_t>(sizes[d]);
             if (shares[d] <= bound) {
                 return false;
             }
             const int runsLeft = search.count_ - depth - (next == nullptr ? 0 : 1);
-            std::array<const Line*, CellSide / 2> single {}; // the ORs of those stretches
-            std::size_t singles = 0;
+            Singles singles {};
             unsigned apart = ~covered;
             const Stretches stretches = Uncovered(covered);
             if (search.Fewest(stretches) == runsLeft) {
                 for (const Span& stretch : stretches) {
                     if (stretch.first < stretch.last && stretch.last - stretch.first < search.longest_) {
-                        single[singles++] = search.ors_[Interval(stretch.first, stretch.last)].data();
+                        singles.ors[singles.count++] = search.ors_[Interval(stretch.first, stretch.last)].data();
                         apart &= ~Covering(stretch);
                     }
                 }
             }
-            Packed open {};
-            for (int r = 0; r < CellSide; ++r) {
-                if ((apart & 1U << r) != 0) {
-                    open[static_cast<std::size_t>(r / RowsPerWord)] |= std::uint64_t {LineValues - 1}
-                        << (r % RowsPerWord * CellSide);
-                }
+            // Only the words that hold rows apart are read; at least one,
+            // so that even a key of the group alone is mixed.
+            const Packed open = search.OpenRows(~apart);
+            std::size_t first = 0;
+            for (; first < open.size() && open[first] == 0; ++first) { }
+            std::size_t end = open.size();
+            for (; end > first + 1 && open[end - 1] == 0; --end) { }
+            first = std::min(first, end - 1);
+            const std::uint64_t* mask = open.data() + first;
+            switch (end - first) {
+            case 1:
+                return next == nullptr ? Unavoidable<1, false>(d, first, mask, next, singles, bound)
+                                       : Unavoidable<1, true>(d, first, mask, next, singles, bound);
+            case 2:
+                return next == nullptr ? Unavoidable<2, false>(d, first, mask, next, singles, bound)
+                                       : Unavoidable<2, true>(d, first, mask, next, singles, bound);
+            case 3:
+                return next == nullptr ? Unavoidable<3, false>(d, first, mask, next, singles, bound)
+                                       : Unavoidable<3, true>(d, first, mask, next, singles, bound);
+            default:
+                return next == nullptr ? Unavoidable<4, false>(d, first, mask, next, singles, bound)
+                                       : Unavoidable<4, true>(d, first, mask, next, singles, bound);
             }
-            const std::vector<Id>& ids = members[d];
-            const std::vector<Id>& in = groups[d];
-            const auto group = [&](std::size_t j) {
-                return next == nullptr ? static_cast<std::uint32_t>(in[j])
-                                       : GroupKey(in[j], next[static_cast<std::size_t>(ids[j])]);
-            };
-            const auto same = [&](std::size_t a, std::size_t b) {
-                const Packed& x = search.packed_[static_cast<std::size_t>(ids[a])];
-                const Packed& y = search.packed_[static_cast<std::size_t>(ids[b])];
-                bool equal = group(a) == group(b);
-                for (std::size_t w = 0; w < open.size(); ++w) {
-                    equal = equal && ((x[w] ^ y[w]) & open[w]) == 0;
+        }
+
+        // MoreUnavoidable over Words packed words from word first, under
+        // masks, with the groups split by next when WithNext. Out of line:
+        // inlined, its loop is compiled short of registers (callgrind counts
+        // a tenth more instructions).
+        template <std::size_t Words, bool WithNext>
+        __attribute__((noinline)) bool Unavoidable(std::size_t d, std::size_t first, const std::uint64_t* masks,
+            const Line* next, const Singles& singles, int bound)
+        {
+            static_assert(Words <= std::tuple_size<Packed>::value, "a key is at most a syllable's words");
+            std::array<std::uint64_t, Words> open;
+            std::copy(masks, masks + Words, open.begin());
+            const auto n = static_cast<std::size_t>(sizes[d]);
+            const Member* in = members[d].data();
+            const Packed* packed = search.packed_.data();
+            const int* copiesOf = search.copies_.data();
+            Id* places = slotOf.data();
+            const auto group = [&](Member member) {
+                if constexpr (WithNext) {
+                    return GroupPair(member, next[IdOf(member)]);
+                } else {
+                    return GroupBits(member);
                 }
-                for (std::size_t k = 0; k < singles; ++k) {
-                    equal = equal && single[k][ids[a]] == single[k][ids[b]];
-                }
-                return equal;
             };
             const auto hashOf = [&](std::size_t j) {
-                const Packed& rows = search.packed_[static_cast<std::size_t>(ids[j])];
-                std::uint64_t hash = group(j);
-                for (std::size_t w = 0; w < open.size(); ++w) {
+                const Member member = in[j];
+                const std::uint64_t* rows = packed[IdOf(member)].data() + first;
+                std::uint64_t hash = group(member);
+                for (std::size_t w = 0; w < Words; ++w) {
                     hash = (hash ^ (rows[w] & open[w])) * 0x9E3779B97F4A7C15ULL;
                 }
-                for (std::size_t k = 0; k < singles; ++k) {
-                    hash = (hash ^ single[k][ids[j]]) * 0x9E3779B97F4A7C15ULL;
+                for (std::size_t k = 0; k < singles.count; ++k) {
+                    hash = (hash ^ singles.ors[k][IdOf(member)]) * 0x9E3779B97F4A7C15ULL;
                 }
                 return static_cast<std::uint32_t>(hash >> 32);
             };
             table.Clear(n);
             int shared = 0;
-            return table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
-                KeyTable::Slot& slot = table.Find(
-                    hash, static_cast<int>(j), [&](int other) { return same(static_cast<std::size_t>(other), j); });
-                const int copies = search.copies_[static_cast<std::size_t>(ids[j])];
+            std::size_t scanned = 0;
+            const bool more = table.Scan(n, hashOf, [&](std::size_t j, std::uint32_t hash) {
+                const Member member = in[j];
+                const Id id = IdOf(member);
+                const std::uint64_t* rows = packed[id].data() + first;
+                KeyTable::Slot& slot = table.Find(hash, group(member), id, [&](Id other) {
+                    const std::uint64_t* theirs = packed[other].data() + first;
+                    std::uint64_t differ = 0;
+                    for (std::size_t w = 0; w < Words; ++w) {
+                        differ |= (rows[w] ^ theirs[w]) & open[w];
+                    }
+                    for (std::size_t k = 0; k < singles.count; ++k) {
+                        differ |= singles.ors[k][id] ^ singles.ors[k][other];
+                    }
+                    return differ == 0;
+                });
+                const int copies = copiesOf[id];
                 shared += SharedJoining(slot.count, copies);
-                slot.count += copies;
-                return shared > bound;
+                slot.count = static_cast<Id>(slot.count + copies);
+                places[j] = table.Place(slot);
+                if (shared <= bound) {
+                    return false;
+                }
+                scanned = j + 1;
+                return true;
             });
+            if (more) {
+                SharingFirst(d, scanned);
+            }
+            return more;
+        }
+
+        // After a bound passed its limit: the members it found sharing a
+        // glyph, of the first scanned of level d, go first (in order), so
+        // that the bounds of the other choices at the node, which mostly find
+        // the same, pass it sooner. Only the order changes, not the level.
+        void SharingFirst(std::size_t d, std::size_t scanned)
+        {
+            Member* level = members[d].data();
+            std::size_t sharing = 0;
+            std::size_t alone = 0;
+            for (std::size_t j = 0; j < scanned; ++j) {
+                if (table.At(slotOf[j]).count < 2) {
+                    spare[alone++] = level[j];
+                } else {
+                    level[sharing++] = level[j];
+                }
+            }
+            std::copy_n(spare.begin(), alone, level + sharing);
         }
 
         // The fewest shared glyphs seen by this walk or any other: a
@@ -814,14 +919,19 @@ private:
             for (std::size_t k = 0; k < d; ++k) {
                 covered |= Covering(ordered[k]);
             }
+            // Each level but the last two is bounded before its split, as in
+            // Descend.
             for (; d < last; ++d) {
-                // At depth 0 the bound is all rows apart, never above it.
-                if (d > 0 && MoreUnavoidable(static_cast<int>(d), covered, bound)) {
+                const Span& run = ordered[d];
+                const unsigned next = covered | Covering(run);
+                if (d + 1 < last
+                    && MoreUnavoidable(
+                        static_cast<int>(d), next, bound, search.ors_[Interval(run.first, run.last)].data())) {
                     return INT_MAX;
                 }
-                path[d] = ordered[d];
+                path[d] = run;
                 Refine(static_cast<int>(d));
-                covered |= Covering(ordered[d]);
+                covered = next;
             }
             path[last] = ordered[last];
             return CountShared(static_cast<int>(last), bound);
@@ -870,6 +980,44 @@ private:
                 counts.Add(LanePopcount(LaneRunStarts(interior)));
             }
             gapsOfRow[r] = counts.Total();
+        }
+    }
+
+    // Each syllable's mapped rows, fixed_ bits each, one after another in
+    // the walk's order into packed_: the rows a walk decides first fill the
+    // first words, so that the bounds deep in a walk read fewer words.
+    void PackInWalkOrder()
+    {
+        const int unused = CellSide - fixed_;
+        for (std::size_t s = 0; s < syllables_; ++s) {
+            Packed rows {};
+            for (std::size_t rank = 0; rank < order_.size(); ++rank) {
+                PlaceRow(rows, rank, mapped_[static_cast<std::size_t>(order_[rank]) * stride_ + s] >> unused);
+            }
+            packed_[s] = rows;
+        }
+    }
+
+    // The bits of packed_ that hold the rows not covered.
+    Packed OpenRows(unsigned covered) const
+    {
+        Packed open {};
+        for (std::size_t rank = 0; rank < order_.size(); ++rank) {
+            if ((covered & 1U << order_[rank]) == 0) {
+                PlaceRow(open, rank, (std::uint64_t {1} << fixed_) - 1);
+            }
+        }
+        return open;
+    }
+
+    // ORs bits, a row of fixed_ bits, into words at the rank-th row's place.
+    void PlaceRow(Packed& words, std::size_t rank, std::uint64_t bits) const
+    {
+        constexpr std::size_t WordBits = 64;
+        const std::size_t at = rank * static_cast<std::size_t>(fixed_);
+        words[at / WordBits] |= bits << (at % WordBits);
+        if (at % WordBits + static_cast<std::size_t>(fixed_) > WordBits) {
+            words[at / WordBits + 1] |= bits >> (WordBits - at % WordBits);
         }
     }
 
@@ -958,11 +1106,10 @@ private:
     // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
-        std::vector<Id> ids(distinct_);
-        ids.resize(syllables_);
-        std::vector<Id> classes(syllables_, 0);
-        std::vector<Id> nextIds(syllables_);
-        std::vector<Id> nextClasses(syllables_);
+        std::vector<Member> members(syllables_);
+        std::transform(distinct_.begin(), distinct_.end(), members.begin(), [](Id id) { return MemberOf(id, 0); });
+        std::vector<Member> split(syllables_);
+        std::vector<int> rounds(syllables_, 0); // by syllable: the rows it stayed equal to another through
         int equal = static_cast<int>(distinct_.size());
         int groups = 1;
         int share = 0;
@@ -987,13 +1134,12 @@ private:
                 // Read once: the marks' stores might otherwise change them.
                 const auto size = static_cast<std::size_t>(equal);
                 const int shift = unused;
-                const Id* idOf = ids.data();
-                const Id* classOf = classes.data();
+                const Member* in = members.data();
                 std::uint32_t* mark = marks.data();
                 int classesOfRow = 0;
                 for (std::size_t j = 0; j < size; ++j) {
-                    std::uint32_t& seen = mark[values[static_cast<std::size_t>(idOf[j])] >> shift];
-                    const std::uint32_t ofClass = first + static_cast<std::uint32_t>(classOf[j]);
+                    std::uint32_t& seen = mark[values[IdOf(in[j])] >> shift];
+                    const std::uint32_t ofClass = first + GroupOf(in[j]);
                     classesOfRow += seen == ofClass ? 0 : 1;
                     seen = ofClass;
                 }
@@ -1001,28 +1147,35 @@ private:
             }
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0].Split(ids, classes, equal, ors_[Interval(next, next)], nextIds, nextClasses, share);
-            groups = GroupTogether(nextIds, nextClasses, equal, ids, classes);
+            equal = walkers_[0].Split(members, equal, ors_[Interval(next, next)], split, share);
+            groups = GroupTogether(split, equal, members);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(equal); ++k) {
+                ++rounds[IdOf(members[k])];
+            }
         }
+        // The walks meet first the syllables that stayed equal to another
+        // longest, most likely to share a glyph whatever the runs: a bound
+        // that passes its limit passes it sooner.
+        std::stable_sort(
+            distinct_.begin(), distinct_.end(), [&rounds](Id a, Id b) { return rounds[a] > rounds[b]; });
     }
 
-    // The first size ids and their classes (numbered from 0), into ids and
-    // classes, each class's members together; returns the classes.
-    static int GroupTogether(
-        const std::vector<Id>& fromIds, const std::vector<Id>& fromClasses, int size, std::vector<Id>& ids,
-        std::vector<Id>& classes)
+    // The first size members of from into to, each group's members
+    // together; returns one more than the largest group.
+    static int GroupTogether(const std::vector<Member>& from, int size, std::vector<Member>& to)
     {
         const auto n = static_cast<std::size_t>(size);
-        const int groups = n == 0 ? 0 : *std::max_element(fromClasses.begin(), fromClasses.begin() + size) + 1;
+        int groups = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            groups = std::max(groups, GroupOf(from[j]) + 1);
+        }
         std::vector<std::size_t> at(static_cast<std::size_t>(groups) + 1, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            ++at[static_cast<std::size_t>(fromClasses[j]) + 1];
+            ++at[GroupOf(from[j]) + 1U];
         }
         std::partial_sum(at.begin(), at.end(), at.begin());
         for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t to = at[static_cast<std::size_t>(fromClasses[j])]++;
-            ids[to] = fromIds[j];
-            classes[to] = fromClasses[j];
+            to[at[GroupOf(from[j])]++] = from[j];
         }
         return groups;
     }
@@ -1043,8 +1196,8 @@ private:
             for (const std::uint64_t word : rows) {
                 hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
             }
-            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), static_cast<int>(s),
-                [&](int first) { return packed_[static_cast<std::size_t>(first)] == rows; });
+            KeyTable::Slot& slot = table.Find(static_cast<std::uint32_t>(hash >> 32), 0, static_cast<Id>(s),
+                [&](Id first) { return packed_[first] == rows; });
             if (slot.count++ == 0) {
                 distinct_.push_back(static_cast<Id>(s));
             }
@@ -1146,7 +1299,7 @@ private:
     std::size_t syllables_;
     std::size_t stride_ = 0; // syllables_ rounded up to whole lanes
     std::vector<Line> mapped_; // each row through the fixed runs, by row
-    std::vector<Packed> packed_; // the same, four rows to a word
+    std::vector<Packed> packed_; // the same, whole rows (for FindDistinct), then packed in the walk's order
     std::vector<Id> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
     std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows

@@ -38,13 +38,7 @@ int SharedGlyphs(const hangul::Font& font)
         glyphs.push_back(hangul::GlyphOf(font, cp));
     }
     std::sort(glyphs.begin(), glyphs.end());
-    int shared = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const bool before = i > 0 && glyphs[i - 1] == glyphs[i];
-        const bool after = i + 1 < glyphs.size() && glyphs[i + 1] == glyphs[i];
-        shared += before || after ? 1 : 0;
-    }
-    return shared;
+    return EqualToAnother(glyphs);
 }
 
 hangul::Font ReduceBySources(

@@ -20,6 +20,18 @@ hangul::Font RandomFont(unsigned seed);
 // Syllables whose composed glyph equals another's, counted here.
 int SharedGlyphs(const hangul::Font& font);
 
+// Of items sorted, those equal to another.
+template <typename Item> int EqualToAnother(const std::vector<Item>& sorted)
+{
+    int equal = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const bool before = i > 0 && sorted[i - 1] == sorted[i];
+        const bool after = i + 1 < sorted.size() && sorted[i + 1] == sorted[i];
+        equal += before || after ? 1 : 0;
+    }
+    return equal;
+}
+
 // Each output pixel the OR of the source pixels its row and column take
 // (rows[y] and columns[x] list source indices), worked out here.
 hangul::Font ReduceBySources(
