@@ -4,6 +4,10 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#include <csignal>
+#endif
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -31,6 +35,35 @@ unsigned WorkerCount()
 
 namespace {
 
+// The signals that end a program are left to the caller's threads, whose
+// handlers may have work to finish (a temporary file to remove, say) that a
+// pool thread knows nothing of: held back while the pool's threads start,
+// which keep the mask they start with.
+class EndingSignalsHeld {
+public:
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    EndingSignalsHeld()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+            sigaddset(&ending, sig);
+        }
+        pthread_sigmask(SIG_BLOCK, &ending, &old_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+#else
+    EndingSignalsHeld() = default;
+#endif
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+private:
+    sigset_t old_;
+#endif
+};
+
 // Threads started once and kept waiting for parts of calls to take: a
 // search makes hundreds of short parallel steps, and starting threads for
 // each cost more than some of the steps. A call made from within another's
@@ -45,8 +78,11 @@ public:
         Call call {&work, workers};
         std::unique_lock<std::mutex> lock(mutex_);
         const std::size_t wanted = std::min(workers, WorkerCount()) - 1;
-        while (threads_.size() < wanted) {
-            threads_.emplace_back(&Pool::Serve, this);
+        if (threads_.size() < wanted) {
+            const EndingSignalsHeld held; // the threads start with them blocked
+            while (threads_.size() < wanted) {
+                threads_.emplace_back(&Pool::Serve, this);
+            }
         }
         open_.push_back(&call);
         for (unsigned part = 1; part < workers; ++part) {

@@ -296,9 +296,22 @@ bool OutputFile::Open(const std::string& path)
         return false;
     }
     const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+        temporary = name;
+    }
     mode = 0;
 #else
-    const int fd = mkstemp(name.data());
+    int fd = -1;
+    {
+        // An ending signal between making the file and tracking it would
+        // leave the file behind: it waits until the file is tracked.
+        const SignalsHeld held;
+        fd = mkstemp(name.data());
+        if (fd >= 0) {
+            temporary = name;
+            Track(temporary.c_str());
+        }
+    }
     mode = found ? static_cast<unsigned>(st.st_mode & 07777) : static_cast<unsigned>(0666 & ~CurrentUmask());
     owner = static_cast<unsigned>(st.st_uid);
     group = static_cast<unsigned>(st.st_gid);
@@ -307,10 +320,6 @@ bool OutputFile::Open(const std::string& path)
         return false;
     }
     target = resolved;
-    temporary = name;
-#ifndef _WIN32
-    Track(temporary.c_str());
-#endif
     stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         const int error = errno;

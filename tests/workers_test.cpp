@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,10 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 #include "hangul/workers.hpp"
 
@@ -94,5 +99,37 @@ TEST(Workers, IdleThreadsTakePartsOfCallsMadeWithinParts)
     EXPECT_FALSE(waitedInVain);
     EXPECT_TRUE(secondStarted);
 }
+
+#if !defined(_WIN32)
+// A signal that ends the program goes to the caller's threads, whose
+// handlers remove its temporary files: the pool's threads hold it back.
+TEST(Workers, PoolThreadsLeaveEndingSignalsToTheCaller)
+{
+    if (hangul::WorkerCount() < 2) {
+        GTEST_SKIP() << "needs two processors";
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> poolThreads {0};
+    std::atomic<int> holding {0};
+    hangul::OnWorkers(hangul::WorkerCount(), 64, [&](unsigned, std::size_t) {
+        // Long enough that the pool's threads, woken, take some.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::this_thread::get_id() == caller) {
+            return;
+        }
+        ++poolThreads;
+        sigset_t mask;
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+        if (sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGHUP) == 1) {
+            ++holding;
+        }
+    });
+    sigset_t mine;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mine), 0);
+    EXPECT_EQ(sigismember(&mine, SIGTERM), 0) << "the caller's mask is as it was";
+    ASSERT_GT(poolThreads.load(), 0);
+    EXPECT_EQ(holding.load(), poolThreads.load());
+}
+#endif
 
 } // namespace
