@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -204,9 +205,6 @@ public:
     {
     }
 
-    // Whether its memory has moved elsewhere.
-    bool Empty() const { return slots_.empty(); }
-
     // Empties the table for up to keys keys; a small table stays in cache.
     void Clear(std::size_t keys)
     {
@@ -394,10 +392,11 @@ public:
             }
         });
         FindDistinct();
-        walkers_.reserve(workers);
-        for (unsigned w = 0; w < workers; ++w) {
-            walkers_.emplace_back(*this);
-        }
+        // A walker for each thread that takes part, made when it first
+        // does: in a run of many searches at once, most threads never help
+        // most of them. The first is the set-up's own.
+        walkers_.resize(workers);
+        walkers_[0] = std::make_unique<Walker>(*this);
         // Each first row's intervals on a thread, each OR grown from the
         // one a row shorter. Of the gaps of the rows, those that the mapping
         // kept and their OR does not fuse survive.
@@ -419,9 +418,7 @@ public:
         });
         ChooseOrder();
         PackInWalkOrder();
-        for (Walker& walker : walkers_) {
-            walker.Start();
-        }
+        walkers_[0]->Start();
     }
 
     // Every candidate is a coarsening of all rows apart, so none shares
@@ -435,14 +432,14 @@ public:
         Runs runs;
         Enumerate(0, runs, candidates);
         std::sort(candidates.begin(), candidates.end(), Better);
-        std::vector<Walker>& walkers = walkers_;
+        Walker& first = *walkers_[0];
         Runs apart;
         for (int r = 0; r < CellSide; ++r) {
             apart.push_back({r, r});
         }
-        const int fewest = walkers[0].Shared(InWalkOrder(apart), INT_MAX);
+        const int fewest = first.Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
-        tried.shared = walkers[0].Shared(InWalkOrder(current), INT_MAX);
+        tried.shared = first.Shared(InWalkOrder(current), INT_MAX);
         // The tries in waves of a few, shared out over the threads (each
         // thread's part of a wave in the order of their walks, so that a
         // walker keeps the splits a try shares with the one before). Each is
@@ -464,7 +461,7 @@ public:
         std::atomic<int> fewestTried {tried.shared};
         for (std::size_t wave = 0; wave < tries && firstFewest == tries; wave += TriesPerWave) {
             const std::size_t end = std::min(tries, wave + TriesPerWave);
-            const std::size_t part = (end - wave + walkers.size() - 1) / walkers.size();
+            const std::size_t part = (end - wave + walkers_.size() - 1) / walkers_.size();
             for (std::size_t from = wave; from < end; from += part) {
                 std::sort(paths.begin() + static_cast<std::ptrdiff_t>(from),
                     paths.begin() + static_cast<std::ptrdiff_t>(std::min(end, from + part)), walkOrder);
@@ -492,7 +489,7 @@ public:
         for (std::size_t i = 0; i < tries; ++i) {
             tried = Better(candidates[i], tried) ? candidates[i] : tried;
         }
-        return Walk(tried, walkers);
+        return Walk(tried);
     }
 
 private:
@@ -536,14 +533,20 @@ private:
     // one thread each.
     template <typename Job> void OnWalkers(std::size_t count, const Job& job)
     {
-        OnWorkers(static_cast<unsigned>(walkers_.size()), count,
-            [&](unsigned worker, std::size_t i) { job(walkers_[worker], i); });
+        OnWorkers(static_cast<unsigned>(walkers_.size()), count, [&](unsigned worker, std::size_t i) {
+            std::unique_ptr<Walker>& walker = walkers_[worker];
+            if (!walker) {
+                walker = std::make_unique<Walker>(*this);
+                walker->Start();
+            }
+            job(*walker, i);
+        });
     }
 
     // Walks all candidates; a subtree goes when even its unavoidable
     // shared glyphs are more than those of the best candidate so far,
     // starting from the best one tried.
-    Score Walk(const Score& tried, std::vector<Walker>& walkers)
+    Score Walk(const Score& tried)
     {
         // The first two decisions make the tasks the threads share out.
         std::vector<std::array<Choice, 2>> tasks;
@@ -556,17 +559,28 @@ private:
                 tasks.push_back({first, second});
             }
         }
+        // Each walker that takes part starts from the best tried.
         std::atomic<int> fewestSeen {tried.shared};
-        for (Walker& walker : walkers) {
-            walker.best = tried;
-            walker.fewestSeen = &fewestSeen;
+        OnWalkers(tasks.size(), [&](Walker& walker, std::size_t t) {
+            if (walker.fewestSeen == nullptr) {
+                walker.best = tried;
+                walker.fewestSeen = &fewestSeen;
+            }
+            walker.Run(tasks[t]);
+        });
+        const Score* best = &tried;
+        for (const std::unique_ptr<Walker>& walker : walkers_) {
+            if (walker && walker->fewestSeen != nullptr) {
+                best = Better(walker->best, *best) ? &walker->best : best;
+            }
         }
-        OnWalkers(tasks.size(), [&tasks](Walker& walker, std::size_t t) { walker.Run(tasks[t]); });
-        const Score* best = &walkers[0].best;
-        for (const Walker& walker : walkers) {
-            best = Better(walker.best, *best) ? &walker.best : best;
+        Score found = *best;
+        for (const std::unique_ptr<Walker>& walker : walkers_) {
+            if (walker) {
+                walker->fewestSeen = nullptr;
+            }
         }
-        return *best;
+        return found;
     }
 
     static constexpr unsigned MostThreads = 8;
@@ -939,14 +953,9 @@ private:
 
         Walker(const Walker&) = delete;
         Walker& operator=(const Walker&) = delete;
-        Walker(Walker&&) = default;
+        Walker(Walker&&) = delete;
         Walker& operator=(Walker&&) = delete;
-        ~Walker()
-        {
-            if (!table.Empty()) {
-                Give(std::move(static_cast<WalkMemory&>(*this)));
-            }
-        }
+        ~Walker() { Give(std::move(static_cast<WalkMemory&>(*this))); }
 
         const AxisSearch& search;
         std::array<int, CellSide + 1> sizes {}; // distinct syllables by level
@@ -954,7 +963,7 @@ private:
         std::array<Span, CellSide> path {};
         std::size_t refined = 0; // the levels split by path[0 ..] so far
         Score best;
-        std::atomic<int>* fewestSeen = nullptr; // shared by the walks of one search
+        std::atomic<int>* fewestSeen = nullptr; // shared by the walkers of the walk under way
     };
 
     static std::size_t Interval(int first, int last) { return static_cast<std::size_t>(first * CellSide + last); }
@@ -1147,7 +1156,7 @@ private:
             }
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0].Split(members, equal, ors_[Interval(next, next)], split, share);
+            equal = walkers_[0]->Split(members, equal, ors_[Interval(next, next)], split, share);
             groups = GroupTogether(split, equal, members);
             for (std::size_t k = 0; k < static_cast<std::size_t>(equal); ++k) {
                 ++rounds[IdOf(members[k])];
@@ -1311,7 +1320,7 @@ private:
     std::vector<std::pair<Runs, long>> scattered_;
     long alwaysFused_ = 0;
     std::array<int, CellSide> order_ {};
-    std::vector<Walker> walkers_; // one a thread
+    std::vector<std::unique_ptr<Walker>> walkers_; // one a thread, made as needed
 };
 
 // The best runs along axis for fixed runs across it, from current.
