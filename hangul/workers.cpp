@@ -79,7 +79,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         const std::size_t wanted = std::min(workers, WorkerCount()) - 1;
         if (threads_.size() < wanted) {
-            const EndingSignalsHeld held; // the threads start with them blocked
+            [[maybe_unused]] const EndingSignalsHeld held; // the threads start with them blocked
             while (threads_.size() < wanted) {
                 threads_.emplace_back(&Pool::Serve, this);
             }
