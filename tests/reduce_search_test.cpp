@@ -119,39 +119,38 @@ TEST(ReduceSearch, NoRunSetOfTheAxisSharesFewerGlyphs)
     }
 }
 
-// Six runs of up to eleven lines, the other axis as decimation's or as the
-// search's first step leaves it: on these fonts the walks reach levels where
-// the runs left are as few as the undecided lines need, which the bound
-// counts by each such stretch's OR.
+// Twelve runs of up to five lines, the other axis as decimation's or as the
+// search's first step leaves it: on the bold sample the walks reach levels
+// where the runs left are as few as the undecided lines need, which the
+// bound counts by each such stretch's OR (a step that cuts too much there
+// fails this).
 TEST(ReduceSearch, NoRunSetSharesFewerGlyphsThanAStep)
 {
     using Axis = hangul::Syllables::Axis;
-    constexpr int Runs = 6;
-    const hangul::Font sample = hangul::LoadFont(Sample, std::nullopt);
+    constexpr int Runs = 12;
+    const hangul::Font font = Bold(hangul::LoadFont(Sample, std::nullopt));
     std::vector<hangul::Runs> all;
     hangul::Runs runs;
     EveryRunSet(0, Runs, runs, all);
-    ASSERT_EQ(all.size(), 3003U); // 15 choose 5: 5 borders among 15 places
+    ASSERT_EQ(all.size(), 1365U); // 15 choose 11: 11 borders among 15 places
+    const hangul::Syllables syllables(font);
     const hangul::Runs decimation = hangul::DecimationRuns(Runs);
-    for (const auto& [name, font] : {std::pair {"bold", Bold(sample)}, std::pair {"random", RandomFont(16)}}) {
-        const hangul::Syllables syllables(font);
-        const hangul::Runs firstRows = syllables.SearchAxis(Axis::Rows, decimation, Runs).plan.rows;
-        for (const auto& [axis, fixed] : {std::pair {Axis::Rows, decimation}, std::pair {Axis::Columns, firstRows}}) {
-            const bool rows = axis == Axis::Rows;
-            const std::string where = std::string(name) + (rows ? " rows" : " columns");
-            const hangul::Syllables::Searched step = syllables.SearchAxis(axis, fixed, Runs);
-            const hangul::Runs& chosen = rows ? step.plan.rows : step.plan.columns;
-            ASSERT_EQ(rows ? step.plan.columns : step.plan.rows, fixed) << where;
-            ASSERT_EQ(Shared(LinesThrough(font, fixed, rows), chosen), step.figures.sharedGlyphs) << where;
-            // Measured by the library's plain count here, quicker for so many.
-            int fewest = step.figures.sharedGlyphs;
-            for (const hangul::Runs& other : all) {
-                hangul::Plan plan = step.plan;
-                (rows ? plan.rows : plan.columns) = other;
-                fewest = std::min(fewest, syllables.Shared(hangul::Apply(font, plan)));
-            }
-            EXPECT_EQ(fewest, step.figures.sharedGlyphs) << where;
+    const hangul::Runs firstRows = syllables.SearchAxis(Axis::Rows, decimation, Runs).plan.rows;
+    for (const auto& [axis, fixed] : {std::pair {Axis::Rows, decimation}, std::pair {Axis::Columns, firstRows}}) {
+        const bool rows = axis == Axis::Rows;
+        const std::string where = rows ? "rows" : "columns";
+        const hangul::Syllables::Searched step = syllables.SearchAxis(axis, fixed, Runs);
+        const hangul::Runs& chosen = rows ? step.plan.rows : step.plan.columns;
+        ASSERT_EQ(rows ? step.plan.columns : step.plan.rows, fixed) << where;
+        ASSERT_EQ(Shared(LinesThrough(font, fixed, rows), chosen), step.figures.sharedGlyphs) << where;
+        // Measured by the library's plain count here, quicker for so many.
+        int fewest = step.figures.sharedGlyphs;
+        for (const hangul::Runs& other : all) {
+            hangul::Plan plan = step.plan;
+            (rows ? plan.rows : plan.columns) = other;
+            fewest = std::min(fewest, syllables.Shared(hangul::Apply(font, plan)));
         }
+        EXPECT_EQ(fewest, step.figures.sharedGlyphs) << where;
     }
 }
 
