@@ -572,15 +572,10 @@ private:
         for (const std::unique_ptr<Walker>& walker : walkers_) {
             if (walker && walker->fewestSeen != nullptr) {
                 best = Better(walker->best, *best) ? &walker->best : best;
-            }
-        }
-        Score found = *best;
-        for (const std::unique_ptr<Walker>& walker : walkers_) {
-            if (walker) {
                 walker->fewestSeen = nullptr;
             }
         }
-        return found;
+        return *best;
     }
 
     static constexpr unsigned MostThreads = 8;
