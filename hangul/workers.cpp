@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,62 @@ unsigned WorkerCount()
 #endif
     return std::max(1U, std::thread::hardware_concurrency());
 #endif
+}
+
+namespace {
+
+constexpr int HalfBits = 32;
+
+std::uint64_t Bounds(std::uint64_t from, std::uint64_t end) { return from << HalfBits | end; }
+std::uint64_t From(std::uint64_t bounds) { return bounds >> HalfBits; }
+std::uint64_t End(std::uint64_t bounds) { return bounds & 0xFFFFFFFFU; }
+
+} // namespace
+
+ItemStretches::ItemStretches(unsigned workers, std::size_t count)
+    : stretches_(new Stretch[std::max(1U, workers)])
+    , workers_(std::max(1U, workers))
+{
+    if (count > 0xFFFFFFFFU) {
+        throw std::length_error("too many items to share out");
+    }
+    stretches_[0].bounds.store(Bounds(0, count), std::memory_order_relaxed);
+}
+
+bool ItemStretches::Next(unsigned worker, std::size_t& item)
+{
+    std::atomic<std::uint64_t>& own = stretches_[worker].bounds;
+    for (;;) {
+        std::uint64_t bounds = own.load(std::memory_order_relaxed);
+        if (From(bounds) < End(bounds)) {
+            if (own.compare_exchange_weak(bounds, Bounds(From(bounds) + 1, End(bounds)), std::memory_order_relaxed)) {
+                item = From(bounds);
+                return true;
+            }
+            continue;
+        }
+        // Own stretch done: the back half of the longest left, whose first
+        // item is this one's and the rest its new stretch.
+        unsigned longest = worker;
+        std::uint64_t theirs = 0;
+        for (unsigned w = 0; w < workers_; ++w) {
+            const std::uint64_t other = stretches_[w].bounds.load(std::memory_order_relaxed);
+            if (End(other) > From(other) && End(other) - From(other) > End(theirs) - From(theirs)) {
+                longest = w;
+                theirs = other;
+            }
+        }
+        if (longest == worker) {
+            return false;
+        }
+        const std::uint64_t middle = From(theirs) + (End(theirs) - From(theirs)) / 2;
+        if (stretches_[longest].bounds.compare_exchange_weak(
+                theirs, Bounds(From(theirs), middle), std::memory_order_relaxed)) {
+            own.store(Bounds(middle + 1, End(theirs)), std::memory_order_relaxed);
+            item = middle;
+            return true;
+        }
+    }
 }
 
 namespace {
@@ -85,9 +142,7 @@ public:
             }
         }
         open_.push_back(&call);
-        for (unsigned part = 1; part < workers; ++part) {
-            wake_.notify_one();
-        }
+        wake_.notify_one();
         for (Call* waiting : waiting_) {
             waiting->done.notify_one();
         }
@@ -122,16 +177,22 @@ private:
         std::exception_ptr failure; // the first a part threw, for the caller
     };
 
-    // Takes the next part of call and runs it unlocked. What it throws is
-    // kept for the caller, so that the call still ends only when all its
-    // parts have.
+    // Takes the next part of call and runs it unlocked, waking one more
+    // thread while parts are left: one at a time, so that the woken never
+    // all wait for the lock at once, and a call done before they are up
+    // wakes no more. What a part throws is kept for the caller, so that the
+    // call still ends only when all its parts have.
     void RunPart(Call& call, std::unique_lock<std::mutex>& lock)
     {
         const unsigned part = call.taken++;
         if (call.taken == call.parts) {
             open_.erase(std::find(open_.begin(), open_.end(), &call));
         }
+        const bool partsLeft = !open_.empty();
         lock.unlock();
+        if (partsLeft) {
+            wake_.notify_one();
+        }
         std::exception_ptr failure;
         try {
             (*call.work)(part);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace hangul {
 
@@ -21,14 +23,42 @@ unsigned WorkerCount();
 // a part throws is thrown here once all parts have ended.
 void RunOnWorkers(unsigned workers, const std::function<void(unsigned)>& work);
 
+// The items below a count, shared out in stretches of consecutive items,
+// each taken from its front by its own worker. All start as the first
+// worker's; a worker with none takes the back half of the longest stretch
+// left. Consecutive items, which often share work (a walker keeps what the
+// item before left), so mostly stay on one thread, and a thread that starts
+// late, or a call whose items are done before the others start, splits
+// nothing.
+class ItemStretches {
+public:
+    ItemStretches(unsigned workers, std::size_t count);
+
+    // The next item for worker into item; false once none is left.
+    bool Next(unsigned worker, std::size_t& item);
+
+private:
+    // An item's stretch, from and end, in one word, so that its owner and
+    // another worker taking its back half never both get an item. A
+    // stretch's items are only ever taken, or moved to the worker that took
+    // them, so a word once seen never comes back.
+    struct alignas(64) Stretch {
+        std::atomic<std::uint64_t> bounds {0};
+    };
+    std::unique_ptr<Stretch[]> stretches_;
+    unsigned workers_;
+};
+
 // job(worker, i) for every i below count, shared out over at most workers
-// threads, each taking the next i when done; no two threads run as the same
-// worker at once, so a worker's own state needs no lock.
+// threads, each worker taking items in order from a stretch of its own (see
+// ItemStretches); no two threads run as the same worker at once, so a
+// worker's own state needs no lock.
 template <typename Job> void OnWorkers(unsigned workers, std::size_t count, const Job& job)
 {
-    std::atomic<std::size_t> next {0};
-    RunOnWorkers(static_cast<unsigned>(std::min<std::size_t>(workers, count)), [&](unsigned worker) {
-        for (std::size_t i; (i = next++) < count;) {
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, count));
+    ItemStretches items(workers, count);
+    RunOnWorkers(workers, [&](unsigned worker) {
+        for (std::size_t i; items.Next(worker, i);) {
             job(worker, i);
         }
     });

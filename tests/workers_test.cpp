@@ -40,6 +40,55 @@ TEST(Workers, EveryItemOfNestedCallsRunsOnce)
     }
 }
 
+// Worker 0 starts with every item; each other worker, out of its own, takes
+// the back half of the longest stretch (the first of equals), runs its
+// first item and keeps the rest.
+TEST(Workers, AWorkerOutOfItemsTakesTheBackHalfOfTheLongestStretch)
+{
+    hangul::ItemStretches items(3, 10);
+    const struct {
+        unsigned worker;
+        bool taken;
+        std::size_t item;
+    } steps[] = {
+        {0, true, 0}, // 1-9 left to worker 0
+        {1, true, 5}, // of 1-9: worker 0 keeps 1-4, worker 1 has 6-9
+        {2, true, 3}, // of 1-4, before 6-9: worker 0 keeps 1-2, worker 2 has 4
+        {0, true, 1},
+        {0, true, 2},
+        {0, true, 8}, // of 6-9: worker 1 keeps 6-7, worker 0 has 9
+        {1, true, 6},
+        {1, true, 7},
+        {1, true, 9}, // of the stretches of one, worker 0's
+        {2, true, 4},
+        {2, false, 0},
+        {0, false, 0},
+        {1, false, 0},
+    };
+    for (const auto& step : steps) {
+        std::size_t item = 0;
+        const bool taken = items.Next(step.worker, item);
+        EXPECT_EQ(taken, step.taken) << "worker " << step.worker;
+        if (taken && step.taken) {
+            EXPECT_EQ(item, step.item) << "worker " << step.worker;
+        }
+    }
+}
+
+// Items so short that the workers take from each other's stretches while
+// their owners take from the front: none is lost or run twice.
+TEST(Workers, EveryItemRunsOnceWhileWorkersTakeEachOthersStretches)
+{
+    constexpr std::size_t Items = 200000;
+    std::vector<std::atomic<int>> runs(Items);
+    hangul::OnWorkers(8, Items, [&](unsigned, std::size_t item) { ++runs[item]; });
+    std::size_t wrong = 0;
+    for (const std::atomic<int>& count : runs) {
+        wrong += count.load() == 1 ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0U);
+}
+
 TEST(Workers, NoTwoThreadsRunAsOneWorker)
 {
     constexpr unsigned Workers = 4;
