@@ -440,48 +440,38 @@ public:
         const int fewest = first.Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
         tried.shared = first.Shared(InWalkOrder(current), INT_MAX);
-        // The tries in waves of a few, shared out over the threads (each
-        // thread's part of a wave in the order of their walks, so that a
-        // walker keeps the splits a try shares with the one before). Each is
-        // bounded by the fewest shared glyphs tried so far: one that shares
-        // more is never the best of the tries. A try after the first that
-        // shares as few as all rows apart is left undone; that first is the
-        // same whatever the threads did, since every try before it was done,
-        // and no thread count tries more than a wave beyond it.
+        // The tries on one walker in waves of a few, each wave in the order
+        // of its walks so that a try keeps the splits it shares with the one
+        // before, and each bounded by the fewest shared glyphs tried so far:
+        // one that shares more is never the best of the tries. A try after
+        // the first that shares as few as all rows apart is left undone. On
+        // threads of their own, tries started from looser bounds and split
+        // from the start: more work than all of them on one.
         const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
         std::vector<std::pair<Runs, std::size_t>> paths;
         for (std::size_t i = 0; i < tries; ++i) {
             paths.emplace_back(InWalkOrder(candidates[i].runs), i);
         }
-        const auto walkOrder = [](const auto& a, const auto& b) {
-            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
-        };
-        std::atomic<std::size_t> firstFewest {tries};
-        std::atomic<int> fewestTried {tried.shared};
+        std::size_t firstFewest = tries;
+        int fewestTried = tried.shared;
         for (std::size_t wave = 0; wave < tries && firstFewest == tries; wave += TriesPerWave) {
-            const std::size_t end = std::min(tries, wave + TriesPerWave);
-            const std::size_t part = (end - wave + walkers_.size() - 1) / walkers_.size();
-            for (std::size_t from = wave; from < end; from += part) {
-                std::sort(paths.begin() + static_cast<std::ptrdiff_t>(from),
-                    paths.begin() + static_cast<std::ptrdiff_t>(std::min(end, from + part)), walkOrder);
-            }
-            OnWalkers((end - wave + part - 1) / part, [&](Walker& walker, std::size_t job) {
-                for (std::size_t k = wave + job * part; k < std::min(end, wave + (job + 1) * part); ++k) {
-                    const std::size_t i = paths[k].second;
-                    if (i > firstFewest.load(std::memory_order_relaxed)) {
-                        continue;
-                    }
-                    const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
-                    candidates[i].shared = shared;
-                    int least = fewestTried.load(std::memory_order_relaxed);
-                    while (shared < least
-                        && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) { }
-                    std::size_t seen = firstFewest.load(std::memory_order_relaxed);
-                    while (shared == fewest && i < seen
-                        && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
-                }
+            const auto begin = paths.begin() + static_cast<std::ptrdiff_t>(wave);
+            const auto end = paths.begin() + static_cast<std::ptrdiff_t>(std::min(tries, wave + TriesPerWave));
+            std::sort(begin, end, [](const auto& a, const auto& b) {
+                return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                    [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
             });
+            for (auto path = begin; path != end; ++path) {
+                const std::size_t i = path->second;
+                if (i > firstFewest) {
+                    continue;
+                }
+                candidates[i].shared = first.Shared(path->first, fewestTried);
+                fewestTried = std::min(fewestTried, candidates[i].shared);
+                if (candidates[i].shared == fewest) {
+                    firstFewest = std::min(firstFewest, i);
+                }
+            }
         }
         if (firstFewest < tries) {
             return candidates[firstFewest];
@@ -561,12 +551,13 @@ private:
         }
         // Each walker that takes part starts from the best tried.
         std::atomic<int> fewestSeen {tried.shared};
+        std::vector<FirstSplit> firstSplits(CellSide * CellSide);
         OnWalkers(tasks.size(), [&](Walker& walker, std::size_t t) {
             if (walker.fewestSeen == nullptr) {
                 walker.best = tried;
                 walker.fewestSeen = &fewestSeen;
             }
-            walker.Run(tasks[t]);
+            walker.Run(tasks[t], firstSplits);
         });
         const Score* best = &tried;
         for (const std::unique_ptr<Walker>& walker : walkers_) {
@@ -584,6 +575,15 @@ private:
     struct Choice {
         Span run;
         unsigned covered; // rows decided, as plain bits
+    };
+
+    // A walk's split by a first run, made by the first walker to need it
+    // and copied by the others: a walker joining the walk would otherwise
+    // split every distinct syllable again.
+    struct FirstSplit {
+        std::once_flag made;
+        std::vector<Member> members;
+        int share = 0;
     };
 
     // One depth-first walk: the groups of syllables still equal at each
@@ -606,7 +606,7 @@ private:
             shares[0] = static_cast<int>(search.syllables_);
         }
 
-        void Run(const std::array<Choice, 2>& task)
+        void Run(const std::array<Choice, 2>& task, std::vector<FirstSplit>& firstSplits)
         {
             const int decided = search.count_ == 1 ? 1 : 2;
             const unsigned covered = task[static_cast<std::size_t>(decided - 1)].covered;
@@ -626,9 +626,32 @@ private:
                     return;
                 }
                 path[static_cast<std::size_t>(depth)] = run;
-                Refine(depth);
+                if (depth == 0 && decided == 2) {
+                    Adopt(firstSplits[Interval(run.first, run.last)]);
+                } else {
+                    Refine(depth);
+                }
             }
             Descend(decided, covered);
+        }
+
+        // Level 1 as split by path[0], made here or copied from the walker
+        // that made it.
+        void Adopt(FirstSplit& split)
+        {
+            bool made = false;
+            std::call_once(split.made, [&] {
+                Refine(0);
+                split.members.assign(members[1].begin(), members[1].begin() + sizes[1]);
+                split.share = shares[1];
+                made = true;
+            });
+            if (!made) {
+                std::copy(split.members.begin(), split.members.end(), members[1].begin());
+                sizes[1] = static_cast<int>(split.members.size());
+                shares[1] = split.share;
+                refined = 1;
+            }
         }
 
         // How many of the first count of runs the levels split so far
