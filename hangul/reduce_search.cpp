@@ -440,38 +440,50 @@ public:
         const int fewest = first.Shared(InWalkOrder(apart), INT_MAX);
         Score tried = Unshared(current);
         tried.shared = first.Shared(InWalkOrder(current), INT_MAX);
-        // The tries on one walker in waves of a few, each wave in the order
-        // of its walks so that a try keeps the splits it shares with the one
-        // before, and each bounded by the fewest shared glyphs tried so far:
-        // one that shares more is never the best of the tries. A try after
-        // the first that shares as few as all rows apart is left undone. On
-        // threads of their own, tries started from looser bounds and split
-        // from the start: more work than all of them on one.
+        // The tries in waves of a few, each wave in the order of the walks
+        // and shared out in parts of a few to the walkers, so that a try
+        // keeps the splits it shares with the one before. Each is bounded by
+        // the fewest shared glyphs tried so far: one that shares more is
+        // never the best of the tries. A try after the first that shares as
+        // few as all rows apart is left undone; that first is the same
+        // whatever the threads did, since every try before it was done, and
+        // no thread count tries more than a wave beyond it. Parts of one try
+        // each would cost more work than they save time: each would start
+        // from a looser bound, and split from the start.
         const std::size_t tries = std::min(candidates.size(), TriesBeforeWalking);
         std::vector<std::pair<Runs, std::size_t>> paths;
         for (std::size_t i = 0; i < tries; ++i) {
             paths.emplace_back(InWalkOrder(candidates[i].runs), i);
         }
-        std::size_t firstFewest = tries;
-        int fewestTried = tried.shared;
+        std::atomic<std::size_t> firstFewest {tries};
+        std::atomic<int> fewestTried {tried.shared};
         for (std::size_t wave = 0; wave < tries && firstFewest == tries; wave += TriesPerWave) {
-            const auto begin = paths.begin() + static_cast<std::ptrdiff_t>(wave);
-            const auto end = paths.begin() + static_cast<std::ptrdiff_t>(std::min(tries, wave + TriesPerWave));
-            std::sort(begin, end, [](const auto& a, const auto& b) {
-                return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                    [](const Span& x, const Span& y) { return x.first != y.first ? x.first < y.first : x.last < y.last; });
+            const std::size_t end = std::min(tries, wave + TriesPerWave);
+            std::sort(paths.begin() + static_cast<std::ptrdiff_t>(wave), paths.begin() + static_cast<std::ptrdiff_t>(end),
+                [](const auto& a, const auto& b) {
+                    return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(),
+                        b.first.end(), [](const Span& x, const Span& y) {
+                            return x.first != y.first ? x.first < y.first : x.last < y.last;
+                        });
+                });
+            const std::size_t part
+                = std::max(TriesPerPart, (end - wave + walkers_.size() - 1) / walkers_.size());
+            OnWalkers((end - wave + part - 1) / part, [&](Walker& walker, std::size_t job) {
+                for (std::size_t k = wave + job * part; k < std::min(end, wave + (job + 1) * part); ++k) {
+                    const std::size_t i = paths[k].second;
+                    if (i > firstFewest.load(std::memory_order_relaxed)) {
+                        continue;
+                    }
+                    const int shared = walker.Shared(paths[k].first, fewestTried.load(std::memory_order_relaxed));
+                    candidates[i].shared = shared;
+                    int least = fewestTried.load(std::memory_order_relaxed);
+                    while (shared < least
+                        && !fewestTried.compare_exchange_weak(least, shared, std::memory_order_relaxed)) { }
+                    std::size_t seen = firstFewest.load(std::memory_order_relaxed);
+                    while (shared == fewest && i < seen
+                        && !firstFewest.compare_exchange_weak(seen, i, std::memory_order_relaxed)) { }
+                }
             });
-            for (auto path = begin; path != end; ++path) {
-                const std::size_t i = path->second;
-                if (i > firstFewest) {
-                    continue;
-                }
-                candidates[i].shared = first.Shared(path->first, fewestTried);
-                fewestTried = std::min(fewestTried, candidates[i].shared);
-                if (candidates[i].shared == fewest) {
-                    firstFewest = std::min(firstFewest, i);
-                }
-            }
         }
         if (firstFewest < tries) {
             return candidates[firstFewest];
@@ -485,6 +497,7 @@ public:
 private:
     static constexpr std::size_t TriesBeforeWalking = 16;
     static constexpr std::size_t TriesPerWave = 8;
+    static constexpr std::size_t TriesPerPart = 4;
 
     // All run sets from row first on, scored but for shared glyphs; a
     // branch whose rows left no runs left can cover is not followed.
