@@ -9,14 +9,20 @@ bench=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# instructions [-c CORES] COMMAND...: its instructions (on those processors).
+# instructions [-c CORES] [--fair-sched=yes] COMMAND...: its instructions (on
+# those processors; with its threads taking turns often).
 instructions() {
   pin=
   if [ "$1" = -c ]; then
     pin="taskset -c $2"
     shift 2
   fi
-  $pin valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1 < /dev/null
+  fair=
+  if [ "$1" = --fair-sched=yes ]; then
+    fair=$1
+    shift
+  fi
+  $pin valgrind --tool=callgrind $fair --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1 < /dev/null
   callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
 }
 
@@ -286,31 +292,43 @@ for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "ran
     "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
 done
 # The threads' extra work: the CPU time (user and system) of reduce to 10x12
-# on up to eight processors beside one, the median of 5 runs each.
+# on up to eight processors beside one, the median of 5 runs each, and, as
+# this machine's own share of it, the CPU time of each of eight copies on a
+# processor each, run at once, beside one copy alone.
 cpu_seconds() {
   python3 - "$@" <<'PY'
 import os, statistics, subprocess, sys
+copies = int(sys.argv[1])
+command = sys.argv[2:]
 times = []
 for _ in range(5):
-    child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
-    _, _, usage = os.wait4(child.pid, 0)
-    times.append(usage.ru_utime + usage.ru_stime)
+    children = [subprocess.Popen((["taskset", "-c", str(c)] if copies > 1 else []) + command,
+                                 stdout=subprocess.DEVNULL) for c in range(copies)]
+    used = []
+    for child in children:
+        _, _, usage = os.wait4(child.pid, 0)
+        used.append(usage.ru_utime + usage.ru_stime)
+    times.append(statistics.mean(used))
 print("%.3f" % statistics.median(times))
 PY
 }
 many=$(taskset -c 0-7 nproc)
 for font in sample bold random; do
-  one=$(cpu_seconds taskset -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
-  all=$(cpu_seconds taskset -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
-  printf '%-34s %8s   (%s s of CPU on 1, %s s on %s; goal: at most 1.1)\n' "reduce $font, CPU on $many beside 1" \
-    "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$one" "$all" "$many"
+  one=$(cpu_seconds 1 taskset -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  all=$(cpu_seconds 1 taskset -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  copies=$(cpu_seconds "$many" "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/copy.fnt")
+  printf '%-34s %8s   (%s s of CPU on 1, %s s on %s; goal: at most 1.1; %s copies at once: %s)\n' \
+    "reduce $font, CPU on $many beside 1" "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" \
+    "$one" "$all" "$many" "$many" "$(awk -v a="$copies" -v b="$one" 'BEGIN { printf "%.2f", a / b }')"
 done
-# The same as instructions: callgrind runs the threads one at a time, so
-# this is the threads' own work, without the kernel's wake-ups and the
-# processors' shared caches.
+# The same as instructions: callgrind runs one thread at a time, and with
+# fair scheduling takes turns among them often enough that they race for
+# the shared best and for each other's items much as on processors of their
+# own. This is the threads' own work, without the kernel's wake-ups and page
+# faults and the processors' shared caches.
 for font in sample bold random; do
   one=$(instructions -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
-  all=$(instructions -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
+  all=$(instructions -c 0-7 --fair-sched=yes "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
   printf '%-34s %8s   (%s instructions on 1, %s on %s; goal: at most 1.1)\n' "reduce $font, work on $many beside 1" \
     "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$one" "$all" "$many"
 done
