@@ -200,18 +200,20 @@ public:
         Id id = NoId;
     };
 
-    KeyTable()
-        : slots_(Size)
-    {
-    }
+    KeyTable() { slots_.reserve(Size); }
 
-    // Empties the table for up to keys keys; a small table stays in cache.
+    // Empties the table for up to keys keys, as before its first use; a
+    // small table stays in cache. Slots are written (and their pages
+    // faulted in) only once a pass needs them.
     void Clear(std::size_t keys)
     {
         ++stamp_;
         bits_ = 1;
         while ((std::size_t {1} << bits_) < 2 * keys && bits_ < Bits) {
             ++bits_;
+        }
+        if (slots_.size() < std::size_t {1} << bits_) {
+            slots_.resize(std::size_t {1} << bits_);
         }
     }
 
@@ -289,13 +291,30 @@ private:
     std::size_t Home(std::uint32_t hash) const { return hash >> (32 - bits_); }
 };
 
+// An allocator that leaves new elements of a trivial type unwritten: a
+// walk writes each level before it reads it, and pages never written are
+// never faulted in (most levels stay short, and so do most walkers' tables).
+template <typename T> struct Unwritten : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <typename U> explicit Unwritten(const Unwritten<U>&) noexcept { }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using Members = std::vector<Member, Unwritten<Member>>;
+
 // What a walk works in: the syllables still equal at each level, and a
 // table. It is kept from one search to the next (a run makes many), so that
 // a search neither clears nor faults in the megabytes its walks use anew.
 struct WalkMemory {
-    std::array<std::vector<Member>, CellSide + 1> members;
-    std::vector<Id> slotOf; // by member: the place of its table slot
-    std::vector<Member> spare; // room for the members SharingFirst moves behind the others
+    std::array<Members, CellSide + 1> members;
+    std::vector<Id, Unwritten<Id>> slotOf; // by member: the place of its table slot
+    Members spare; // room for the members SharingFirst moves behind the others
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
@@ -692,7 +711,7 @@ private:
         // group is numbered by its slot's place, unique within the split.
         // Out of line, as Unavoidable is.
         __attribute__((noinline)) int Split(
-            const std::vector<Member>& in, int size, const std::vector<Line>& ors, std::vector<Member>& out, int& share)
+            const Members& in, int size, const std::vector<Line>& ors, Members& out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             // Read once: the table's stores might otherwise change them.
@@ -738,7 +757,7 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const std::vector<Member>& in = members[d];
+            const Members& in = members[d];
             table.Clear(n);
             int shared = 0;
             table.Scan(
@@ -1146,9 +1165,9 @@ private:
     // stamp in that pass: a value marked so already is no new class.
     void ChooseOrder()
     {
-        std::vector<Member> members(syllables_);
+        Members members(syllables_);
         std::transform(distinct_.begin(), distinct_.end(), members.begin(), [](Id id) { return MemberOf(id, 0); });
-        std::vector<Member> split(syllables_);
+        Members split(syllables_);
         std::vector<int> rounds(syllables_, 0); // by syllable: the rows it stayed equal to another through
         int equal = static_cast<int>(distinct_.size());
         int groups = 1;
@@ -1202,7 +1221,7 @@ private:
 
     // The first size members of from into to, each group's members
     // together; returns one more than the largest group.
-    static int GroupTogether(const std::vector<Member>& from, int size, std::vector<Member>& to)
+    static int GroupTogether(const Members& from, int size, Members& to)
     {
         const auto n = static_cast<std::size_t>(size);
         int groups = 0;
