@@ -200,20 +200,18 @@ public:
         Id id = NoId;
     };
 
-    KeyTable() { slots_.reserve(Size); }
+    KeyTable()
+        : slots_(Size)
+    {
+    }
 
-    // Empties the table for up to keys keys, as before its first use; a
-    // small table stays in cache. Slots are written (and their pages
-    // faulted in) only once a pass needs them.
+    // Empties the table for up to keys keys; a small table stays in cache.
     void Clear(std::size_t keys)
     {
         ++stamp_;
         bits_ = 1;
         while ((std::size_t {1} << bits_) < 2 * keys && bits_ < Bits) {
             ++bits_;
-        }
-        if (slots_.size() < std::size_t {1} << bits_) {
-            slots_.resize(std::size_t {1} << bits_);
         }
     }
 
@@ -293,7 +291,7 @@ private:
 
 // An allocator that leaves new elements of a trivial type unwritten: a
 // walk writes each level before it reads it, and pages never written are
-// never faulted in (most levels stay short, and so do most walkers' tables).
+// never faulted in (most levels stay short).
 template <typename T> struct Unwritten : std::allocator<T> {
     template <typename U> struct rebind {
         using other = Unwritten<U>;
