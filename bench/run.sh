@@ -292,34 +292,33 @@ for line in "sample goal:0.5 goal:3 aim:0.1 aim:0.5" "bold aim:0.3 aim:1.5" "ran
     "$(echo "$sizes_goal" | sed 's/:/: under /')" "${sizes_aim:+; $(echo "$sizes_aim" | sed 's/:/: under /') s}"
 done
 # The threads' extra work: the CPU time (user and system) of reduce to 10x12
-# on up to eight processors beside one, the median of 5 runs each, and, as
-# this machine's own share of it, the CPU time of each of eight copies on a
-# processor each, run at once, beside one copy alone.
-cpu_seconds() {
-  python3 - "$@" <<'PY'
+# on up to eight processors beside one, and, as this machine's own share of
+# it, that of each of eight copies on a processor each, run at once, beside
+# one copy alone. The three take turns, 9 rounds, so that a machine that
+# speeds up or slows down between them moves all three; each is the median
+# of its runs, and each ratio the median of its rounds' ratios.
+many=$(taskset -c 0-7 nproc)
+for font in sample bold random; do
+  python3 - "$many" "reduce $font, CPU on $many beside 1" "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt" <<'PY'
 import os, statistics, subprocess, sys
-copies = int(sys.argv[1])
-command = sys.argv[2:]
-times = []
-for _ in range(5):
-    children = [subprocess.Popen((["taskset", "-c", str(c)] if copies > 1 else []) + command,
-                                 stdout=subprocess.DEVNULL) for c in range(copies)]
+many, name, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+def cpu(runs):
+    children = [subprocess.Popen(["taskset", "-c", cores] + command, stdout=subprocess.DEVNULL) for cores in runs]
     used = []
     for child in children:
         _, _, usage = os.wait4(child.pid, 0)
         used.append(usage.ru_utime + usage.ru_stime)
-    times.append(statistics.mean(used))
-print("%.3f" % statistics.median(times))
+    return statistics.mean(used)
+one, threads, copies = [], [], []
+for _ in range(9):
+    one.append(cpu(["0"]))
+    threads.append(cpu(["0-%d" % (many - 1)]))
+    copies.append(cpu([str(c) for c in range(many)]))
+ratio = statistics.median(t / o for t, o in zip(threads, one))
+machine = statistics.median(c / o for c, o in zip(copies, one))
+print("%-34s %8.2f   (%.3f s of CPU on 1, %.3f s on %d; goal: at most 1.1; %d copies at once: %.2f)"
+      % (name, ratio, statistics.median(one), statistics.median(threads), many, many, machine))
 PY
-}
-many=$(taskset -c 0-7 nproc)
-for font in sample bold random; do
-  one=$(cpu_seconds 1 taskset -c 0 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
-  all=$(cpu_seconds 1 taskset -c 0-7 "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/reduced.fnt")
-  copies=$(cpu_seconds "$many" "$build/hanfont/hanfont" reduce "$work/$font.fnt" 10x12 -o "$work/copy.fnt")
-  printf '%-34s %8s   (%s s of CPU on 1, %s s on %s; goal: at most 1.1; %s copies at once: %s)\n' \
-    "reduce $font, CPU on $many beside 1" "$(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" \
-    "$one" "$all" "$many" "$many" "$(awk -v a="$copies" -v b="$one" 'BEGIN { printf "%.2f", a / b }')"
 done
 # The same as instructions: callgrind runs one thread at a time, and with
 # fair scheduling takes turns among them often enough that they race for
