@@ -310,9 +310,13 @@ using Members = std::vector<Member, Unwritten<Member>>;
 // table. It is kept from one search to the next (a run makes many), so that
 // a search neither clears nor faults in the megabytes its walks use anew.
 struct WalkMemory {
-    std::array<Members, CellSide + 1> members;
+    // The levels and the spare room, one after another in one allocation:
+    // a thread's heap grows, and the process's memory map is locked while
+    // the others fault pages in, once per walker, not once per level.
+    Members store;
+    std::array<Member*, CellSide + 1> members {};
+    Member* spare = nullptr; // room for the members SharingFirst moves behind the others
     std::vector<Id, Unwritten<Id>> slotOf; // by member: the place of its table slot
-    Members spare; // room for the members SharingFirst moves behind the others
     KeyTable table;
 
     // Memory for syllables syllables, from the searches that ended.
@@ -330,11 +334,12 @@ struct WalkMemory {
             Pool().pop_back();
             return kept;
         }();
-        for (auto& level : memory.members) {
-            level.resize(syllables);
+        memory.store.resize((CellSide + 2) * syllables);
+        for (std::size_t d = 0; d < memory.members.size(); ++d) {
+            memory.members[d] = memory.store.data() + d * syllables;
         }
+        memory.spare = memory.store.data() + memory.members.size() * syllables;
         memory.slotOf.resize(syllables);
-        memory.spare.resize(syllables);
         return memory;
     }
 
@@ -630,7 +635,7 @@ private:
         // The first level: every distinct syllable, in one group.
         void Start()
         {
-            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0].begin(),
+            std::transform(search.distinct_.begin(), search.distinct_.end(), members[0],
                 [](Id id) { return MemberOf(id, 0); });
             sizes[0] = static_cast<int>(search.distinct_.size());
             shares[0] = static_cast<int>(search.syllables_);
@@ -672,12 +677,12 @@ private:
             bool made = false;
             std::call_once(split.made, [&] {
                 Refine(0);
-                split.members.assign(members[1].begin(), members[1].begin() + sizes[1]);
+                split.members.assign(members[1], members[1] + sizes[1]);
                 split.share = shares[1];
                 made = true;
             });
             if (!made) {
-                std::copy(split.members.begin(), split.members.end(), members[1].begin());
+                std::copy(split.members.begin(), split.members.end(), members[1]);
                 sizes[1] = static_cast<int>(split.members.size());
                 shares[1] = split.share;
                 refined = 1;
@@ -709,11 +714,11 @@ private:
         // group is numbered by its slot's place, unique within the split.
         // Out of line, as Unavoidable is.
         __attribute__((noinline)) int Split(
-            const Members& in, int size, const std::vector<Line>& ors, Members& out, int& share)
+            const Member* in, int size, const std::vector<Line>& ors, Member* out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             // Read once: the table's stores might otherwise change them.
-            const Member* members = in.data();
+            const Member* members = in;
             const Line* orOf = ors.data();
             const int* copies = search.copies_.data();
             Id* places = slotOf.data();
@@ -726,7 +731,7 @@ private:
                     places[j] = table.Place(slot);
                     return false;
                 });
-            Member* kept = out.data();
+            Member* kept = out;
             int syllables = 0;
             for (std::size_t j = 0; j < n; ++j) {
                 const Id place = places[j];
@@ -737,7 +742,7 @@ private:
                 syllables += copies[IdOf(members[j])];
             }
             share = syllables;
-            return static_cast<int>(kept - out.data());
+            return static_cast<int>(kept - out);
         }
 
         // How many more syllables share a glyph once copies more join a
@@ -755,7 +760,7 @@ private:
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
             const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
-            const Members& in = members[d];
+            const Member* in = members[d];
             table.Clear(n);
             int shared = 0;
             table.Scan(
@@ -841,7 +846,7 @@ private:
             std::array<std::uint64_t, Words> open;
             std::copy(masks, masks + Words, open.begin());
             const auto n = static_cast<std::size_t>(sizes[d]);
-            const Member* in = members[d].data();
+            const Member* in = members[d];
             const Packed* packed = search.packed_.data();
             const int* copiesOf = search.copies_.data();
             Id* places = slotOf.data();
@@ -904,7 +909,7 @@ private:
         // the same, pass it sooner. Only the order changes, not the level.
         void SharingFirst(std::size_t d, std::size_t scanned)
         {
-            Member* level = members[d].data();
+            Member* level = members[d];
             std::size_t sharing = 0;
             std::size_t alone = 0;
             for (std::size_t j = 0; j < scanned; ++j) {
@@ -914,7 +919,7 @@ private:
                     level[sharing++] = level[j];
                 }
             }
-            std::copy_n(spare.begin(), alone, level + sharing);
+            std::copy_n(spare, alone, level + sharing);
         }
 
         // The fewest shared glyphs seen by this walk or any other: a
@@ -1204,7 +1209,7 @@ private:
             }
             next = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
             chosen |= 1U << next;
-            equal = walkers_[0]->Split(members, equal, ors_[Interval(next, next)], split, share);
+            equal = walkers_[0]->Split(members.data(), equal, ors_[Interval(next, next)], split.data(), share);
             groups = GroupTogether(split, equal, members);
             for (std::size_t k = 0; k < static_cast<std::size_t>(equal); ++k) {
                 ++rounds[IdOf(members[k])];
