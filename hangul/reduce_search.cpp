@@ -305,6 +305,7 @@ template <typename T> struct Unwritten : std::allocator<T> {
     }
 };
 using Members = std::vector<Member, Unwritten<Member>>;
+using Lines = std::vector<Line, Unwritten<Line>>;
 
 // What a walk works in: the syllables still equal at each level, and a
 // table. It is kept from one search to the next (a run makes many), so that
@@ -421,9 +422,16 @@ public:
         walkers_[0] = std::make_unique<Walker>(*this);
         // Each first row's intervals on a thread, each OR grown from the
         // one a row shorter. Of the gaps of the rows, those that the mapping
-        // kept and their OR does not fuse survive.
+        // kept and their OR does not fuse survive. The ORs are allocated
+        // here, unwritten: on a pool thread each would grow that thread's
+        // heap, locking the memory map while the others fault pages in.
         ors_.resize(CellSide * CellSide);
         along_.resize(CellSide * CellSide);
+        for (int first = 0; first < CellSide; ++first) {
+            for (int last = first; last < std::min(CellSide, first + longest_); ++last) {
+                ors_[Interval(first, last)].resize(stride_);
+            }
+        }
         OnWorkers(workers, CellSide, [&](unsigned, std::size_t from) {
             const int first = static_cast<int>(from);
             long gapsBefore = 0;
@@ -432,7 +440,6 @@ public:
                 gapsBefore += gapsOfRow[static_cast<std::size_t>(last)];
                 kept += mappedGapsOfRow[static_cast<std::size_t>(last)];
                 auto& ors = ors_[Interval(first, last)];
-                ors.resize(stride_);
                 const Line* previous = last == first ? nullptr : ors_[Interval(first, last - 1)].data();
                 const long fused = OrInterval(mapped_.data(), gaps.data(), previous, ors.data(), stride_, first, last);
                 along_[Interval(first, last)] = gapsBefore - (kept - fused);
@@ -714,7 +721,7 @@ private:
         // group is numbered by its slot's place, unique within the split.
         // Out of line, as Unavoidable is.
         __attribute__((noinline)) int Split(
-            const Member* in, int size, const std::vector<Line>& ors, Member* out, int& share)
+            const Member* in, int size, const Lines& ors, Member* out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             // Read once: the table's stores might otherwise change them.
@@ -759,7 +766,7 @@ private:
         {
             const auto d = static_cast<std::size_t>(depth);
             const auto n = static_cast<std::size_t>(sizes[d]);
-            const std::vector<Line>& ors = search.ors_[Interval(path[d].first, path[d].last)];
+            const Lines& ors = search.ors_[Interval(path[d].first, path[d].last)];
             const Member* in = members[d];
             table.Clear(n);
             int shared = 0;
@@ -1364,7 +1371,7 @@ private:
     std::vector<Packed> packed_; // the same, whole rows (for FindDistinct), then packed in the walk's order
     std::vector<Id> distinct_; // the first syllable of each set of equal packed_
     std::vector<int> copies_; // by syllable: for the first of a set, its size
-    std::vector<std::vector<Line>> ors_; // by interval: each syllable's OR of its mapped rows
+    std::vector<Lines> ors_; // by interval: each syllable's OR of its mapped rows
     std::vector<long> along_; // by interval: the fused gaps of its rows
     // The gaps across by key: of keys of one stretch, by its first row a and
     // the last row of the first run from a (CellSide: none), those fused;
