@@ -4,10 +4,6 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#include <pthread.h>
-#include <csignal>
-#endif
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -15,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "outfile/outfile.hpp"
 
 namespace hangul {
 
@@ -92,35 +90,6 @@ bool ItemStretches::Next(unsigned worker, std::size_t& item)
 
 namespace {
 
-// The signals that end a program are left to the caller's threads, whose
-// handlers may have work to finish (a temporary file to remove, say) that a
-// pool thread knows nothing of: held back while the pool's threads start,
-// which keep the mask they start with.
-class EndingSignalsHeld {
-public:
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-    EndingSignalsHeld()
-    {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
-            sigaddset(&ending, sig);
-        }
-        pthread_sigmask(SIG_BLOCK, &ending, &old_);
-    }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-#else
-    EndingSignalsHeld() = default;
-#endif
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-private:
-    sigset_t old_;
-#endif
-};
-
 // Threads started once and kept waiting for parts of calls to take: a
 // search makes hundreds of short parallel steps, and starting threads for
 // each cost more than some of the steps. A call made from within another's
@@ -136,7 +105,10 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         const std::size_t wanted = std::min(workers, WorkerCount()) - 1;
         if (threads_.size() < wanted) {
-            [[maybe_unused]] const EndingSignalsHeld held; // the threads start with them blocked
+            // The signals that end the program are left to the caller's
+            // threads, whose handler removes the temporary files of outputs
+            // they write: the pool's threads start with them held.
+            [[maybe_unused]] const outfile::EndingSignalsHeld held;
             while (threads_.size() < wanted) {
                 threads_.emplace_back(&Pool::Serve, this);
             }

@@ -120,26 +120,6 @@ void Untrack(const char* name)
     }
 }
 
-// Holds back the ending signals while a set of renames runs.
-class SignalsHeld {
-public:
-    SignalsHeld()
-    {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int sig : EndingSignals) {
-            sigaddset(&ending, sig);
-        }
-        sigprocmask(SIG_BLOCK, &ending, &old);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old;
-};
-
 // fs.protected_symlinks: in a sticky world-writable folder, a link is
 // followed only when the caller or the folder's owner owns it.
 bool MayFollow(const struct stat& link, const std::string& folder)
@@ -188,6 +168,23 @@ mode_t CurrentUmask()
 #endif
 
 } // namespace
+
+#ifndef _WIN32
+EndingSignalsHeld::EndingSignalsHeld()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : EndingSignals) {
+        sigaddset(&ending, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &old_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+#else
+EndingSignalsHeld::EndingSignalsHeld() = default;
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+#endif
 
 OutputFile::~OutputFile() { Abandon(); }
 
@@ -305,7 +302,7 @@ bool OutputFile::Open(const std::string& path)
     {
         // An ending signal between making the file and tracking it would
         // leave the file behind: it waits until the file is tracked.
-        const SignalsHeld held;
+        const EndingSignalsHeld held;
         fd = mkstemp(name.data());
         if (fd >= 0) {
             temporary = name;
@@ -443,9 +440,7 @@ bool CommitTogether(const std::vector<OutputFile*>& files, std::size_t& failed)
             return fail(i);
         }
     }
-#ifndef _WIN32
-    const SignalsHeld held;
-#endif
+    const EndingSignalsHeld held;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!files[i]->Replace()) {
             return fail(i);

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 namespace outfile {
 
@@ -75,6 +78,24 @@ private:
     unsigned owner = 0;
     unsigned group = 0;
     const char* refusal = nullptr;
+};
+
+// While it lives, the calling thread holds back SIGHUP, SIGINT and SIGTERM,
+// the signals whose handler removes the temporary files: around a step a
+// signal must not cut in two, and around starting threads, which keep the
+// mask they start with and so leave the handler to the threads that know
+// the outputs. Nothing on Windows, which has no such handler.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t old_;
+#endif
 };
 
 // Commits a set of outputs that belong together (a source and its header):
