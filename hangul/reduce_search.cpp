@@ -715,17 +715,16 @@ private:
             refined = d + 1;
         }
 
-        // Splits the groups of the first size members of in by their
+        // Splits the groups of the first size members by their
         // syllables' ors into out, keeping those still equal to another;
         // returns how many, and in share the syllables they stand for. A new
         // group is numbered by its slot's place, unique within the split.
         // Out of line, as Unavoidable is.
         __attribute__((noinline)) int Split(
-            const Member* in, int size, const Lines& ors, Member* out, int& share)
+            const Member* members, int size, const Lines& ors, Member* out, int& share)
         {
             const auto n = static_cast<std::size_t>(size);
             // Read once: the table's stores might otherwise change them.
-            const Member* members = in;
             const Line* orOf = ors.data();
             const int* copies = search.copies_.data();
             Id* places = slotOf.data();
