@@ -4,7 +4,8 @@
 # JOBS (default 2) at a time, with the words of fuzz/hanfont.dict; new inputs
 # go to a scratch folder, a crash's input to BUILD/fuzz/. The harnesses'
 # own output (usage texts, reports) is thrown away; libFuzzer's and the
-# sanitizers' stays.
+# sanitizers' stays. No input of 16 KB has a reason to ask for a quarter of
+# a gigabyte at once, so one that does is a fault.
 # Usage: fuzz/run.sh BUILD SECONDS [JOBS]
 set -eu
 if [ "$1" = --one ]; then
@@ -12,7 +13,7 @@ if [ "$1" = --one ]; then
   build=$2 seconds=$3 work=$4 seeds=$5
   name=$(basename "$seeds")
   mkdir "$work/$name"
-  if "$build/fuzz/$name" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  if "$build/fuzz/$name" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -close_fd_mask=3 -dict=fuzz/hanfont.dict -artifact_prefix="$build/fuzz/$name-" -print_final_stats=1 \
     "$work/$name" "$seeds" > "$work/$name.log" 2>&1; then
     echo ok > "$work/$name.result"

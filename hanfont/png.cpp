@@ -236,6 +236,9 @@ public:
         }
         png_set_read_fn(png_, &input_, ReadPngInput);
         png_set_sig_bytes(png_, SignatureBytes);
+        // Only the pixels matter: every chunk that does not shape them is
+        // skipped unread, so no length a chunk claims is ever allocated.
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_read_info(png_, info_);
         const int colourType = png_get_color_type(png_, info_);
         const bool transparent = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
