@@ -799,9 +799,19 @@ private:
         // run is one run, whatever the rest: its OR stands for its rows.
         bool MoreUnavoidable(int depth, unsigned covered, int bound, const Line* next = nullptr)
         {
+            return UnavoidableShared(depth, covered, bound, next, INT_MAX) > bound;
+        }
+
+        // The same as a count: more than bound, or else at most bound and
+        // no fewer than the glyphs that stay shared. known is such a count
+        // for a run that holds this one, and stands for it when this bound
+        // keeps every undecided row apart: then whatever the holder's bound
+        // tells apart, this one's does too.
+        int UnavoidableShared(int depth, unsigned covered, int bound, const Line* next, int known)
+        {
             const auto d = static_cast<std::size_t>(depth);
             if (shares[d] <= bound) {
-                return false;
+                return shares[d];
             }
             const int runsLeft = search.count_ - depth - (next == nullptr ? 0 : 1);
             Singles singles {};
@@ -814,6 +824,9 @@ private:
                         apart &= ~Covering(stretch);
                     }
                 }
+            }
+            if (singles.count == 0 && known <= bound) {
+                return known;
             }
             // Only the words that hold rows apart are read; at least one,
             // so that even a key of the group alone is mixed.
@@ -845,7 +858,7 @@ private:
         // inlined, its loop is compiled short of registers (callgrind counts
         // a tenth more instructions).
         template <std::size_t Words, bool WithNext>
-        __attribute__((noinline)) bool Unavoidable(std::size_t d, std::size_t first, const std::uint64_t* masks,
+        __attribute__((noinline)) int Unavoidable(std::size_t d, std::size_t first, const std::uint64_t* masks,
             const Line* next, const Singles& singles, int bound)
         {
             static_assert(Words <= std::tuple_size<Packed>::value, "a key is at most a syllable's words");
@@ -906,7 +919,7 @@ private:
             if (more) {
                 SharingFirst(d, scanned);
             }
-            return more;
+            return shared;
         }
 
         // After a bound passed its limit: the members it found sharing a
@@ -947,11 +960,23 @@ private:
                 Consider(shares[static_cast<std::size_t>(depth)]);
                 return;
             }
+            // The choices come by first row, and from each the longest
+            // first, so every run that holds a choice comes before it: by
+            // last row, the least count of those kept through it.
+            std::array<int, CellSide> keptBy;
+            keptBy.fill(INT_MAX);
             for (const Choice& choice : search.Choices(covered, left)) {
-                if (left > 2
-                    && MoreUnavoidable(depth, choice.covered, Bound(),
-                        search.ors_[Interval(choice.run.first, choice.run.last)].data())) {
-                    continue;
+                if (left > 2) {
+                    const int bound = Bound();
+                    const auto last = static_cast<std::size_t>(choice.run.last);
+                    const int shared = UnavoidableShared(depth, choice.covered, bound,
+                        search.ors_[Interval(choice.run.first, choice.run.last)].data(), keptBy[last]);
+                    if (shared > bound) {
+                        continue;
+                    }
+                    for (std::size_t l = 0; l <= last; ++l) {
+                        keptBy[l] = std::min(keptBy[l], shared);
+                    }
                 }
                 path[static_cast<std::size_t>(depth)] = choice.run;
                 if (left == 1) {
@@ -1340,7 +1365,8 @@ private:
     }
 
     // The runs through the first undecided row of order_ that leave the
-    // other undecided rows coverable by the left - 1 runs still to come.
+    // other undecided rows coverable by the left - 1 runs still to come, by
+    // first row and from each the longest first (Descend relies on it).
     std::vector<Choice> Choices(unsigned covered, int left) const
     {
         const int row
@@ -1351,7 +1377,7 @@ private:
         for (; bottom < CellSide - 1 && (covered & 1U << (bottom + 1)) == 0; ++bottom) { }
         std::vector<Choice> choices;
         for (int first = std::max(top, row - longest_ + 1); first <= row; ++first) {
-            for (int last = row; last <= std::min(bottom, first + longest_ - 1); ++last) {
+            for (int last = std::min(bottom, first + longest_ - 1); last >= row; --last) {
                 const unsigned now = covered | Covering({first, last});
                 if (Coverable(now, left - 1)) {
                     choices.push_back({{first, last}, now});
