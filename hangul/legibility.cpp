@@ -342,9 +342,7 @@ std::optional<Legibility> CellShapes::Tally(
             fused = base->fused_[c];
         }
         if (changed[c]) {
-            Figures figures;
-            (plan.decimatedCells[c] ? byDecimation : byRuns).Count(font_.cells[c], transposed_[c], cell, figures);
-            lost = figures.lostStrokes;
+            lost = (plan.decimatedCells[c] ? byDecimation : byRuns).Lost(font_.cells[c], transposed_[c], cell);
         } else {
             lost = base->lost_[c];
         }

@@ -171,9 +171,9 @@ Syllables::Chosen DecimateWhole(const Syllables& syllables, const Scored& best, 
     Plan out = plan;
     for (std::size_t c = 0; c < source.cells.size(); ++c) {
         const Rows& cell = source.cells[c];
-        Figures lost;
-        strokes.Count(cell, syllables.SourceColumns()[c], lines::ReduceGlyph(cell, decimation, columns), lost);
-        out.decimatedCells[c] = lost.lostStrokes == 0 && cell != Rows {};
+        const long lost
+            = strokes.Lost(cell, syllables.SourceColumns()[c], lines::ReduceGlyph(cell, decimation, columns));
+        out.decimatedCells[c] = lost == 0 && cell != Rows {};
     }
     for (;;) {
         const Font reduced = Apply(source, out);

@@ -52,6 +52,28 @@ inline void CountLine(Line source, Line output, const std::array<int, CellSide>&
     }
 }
 
+// The map of an output line back to the source pixels whose images it
+// inks: source pixel k takes output pixel images[k].
+LineMap PullBack(const std::array<int, CellSide>& images)
+{
+    Runs each;
+    for (const int image : images) {
+        each.push_back({image, image});
+    }
+    return LineMap(Method::Merge, each);
+}
+
+// The ink runs of source that meet no ink of back, its output line pulled
+// back to source pixels. A run's images are the output pixels from its
+// first's to its last's, so it is lost as CountLine counts it exactly when
+// none of its own pixels meets back; adding a run's pixels that do to it
+// carries past its end just when there is one.
+inline long LostIn(Line source, Line back)
+{
+    const unsigned ink = source;
+    return Popcount(RunStarts(ink)) - Popcount((ink + (ink & back)) & ~ink);
+}
+
 } // namespace
 
 namespace {
@@ -105,7 +127,20 @@ int lines::CountShared(const std::vector<Rows>& glyphs) { return static_cast<int
 StrokeCounter::StrokeCounter(const Plan& plan)
     : rowImages_(Images(plan.rows))
     , columnImages_(Images(plan.columns))
+    , rowsBack_(PullBack(columnImages_))
+    , columnsBack_(PullBack(rowImages_))
 {
+}
+
+long StrokeCounter::Lost(const Rows& glyph, const Rows& transposed, const Rows& out) const
+{
+    const Rows outColumns = Transpose(out);
+    long lost = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(CellSide); ++i) {
+        lost += LostIn(glyph[i], rowsBack_(out[static_cast<std::size_t>(rowImages_[i])]));
+        lost += LostIn(transposed[i], columnsBack_(outColumns[static_cast<std::size_t>(columnImages_[i])]));
+    }
+    return lost;
 }
 
 void StrokeCounter::Count(

@@ -34,19 +34,22 @@ inline int Popcount(unsigned bits) { return __builtin_popcount(bits); }
 // its source pixels, and OR splits over the two bytes.
 class LineMap {
 public:
+    // A byte's entry is that of the byte without its lowest bit, and the
+    // output pixels of that bit.
     LineMap(Method method, const Runs& runs)
     {
+        std::array<Line, CellSide> outputsOf {}; // by a source pixel's bit
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            const unsigned sources = SourcesOf(method, runs[i]);
-            const Line bit = Bit(static_cast<int>(i));
-            for (unsigned v = 0; v < ByteValues; ++v) {
-                if (((v << 8) & sources) != 0) {
-                    high_[v] = static_cast<Line>(high_[v] | bit);
-                }
-                if ((v & sources) != 0) {
-                    low_[v] = static_cast<Line>(low_[v] | bit);
-                }
+            for (unsigned rest = SourcesOf(method, runs[i]); rest != 0; rest &= rest - 1) {
+                Line& outputs = outputsOf[static_cast<std::size_t>(__builtin_ctz(rest))];
+                outputs = static_cast<Line>(outputs | Bit(static_cast<int>(i)));
             }
+        }
+        constexpr std::size_t LowBits = 8;
+        for (unsigned v = 1; v < ByteValues; ++v) {
+            const auto lowest = static_cast<std::size_t>(__builtin_ctz(v));
+            high_[v] = static_cast<Line>(high_[v & (v - 1)] | outputsOf[lowest + LowBits]);
+            low_[v] = static_cast<Line>(low_[v & (v - 1)] | outputsOf[lowest]);
         }
     }
 
@@ -139,6 +142,8 @@ public:
     // The cell's lines against a composed glyph's out, as Count counts them.
     void Count(const Rows& cell, const Rows& transposed, const Rows& out, const Rows& outColumns, const Alone& alone,
         Figures& figures) const;
+    // The lost strokes alone, as Count counts them.
+    long Lost(const Rows& glyph, const Rows& transposed, const Rows& out) const;
     // The output index of each source row, and column.
     const std::array<int, CellSide>& RowImages() const { return rowImages_; }
     const std::array<int, CellSide>& ColumnImages() const { return columnImages_; }
@@ -146,6 +151,10 @@ public:
 private:
     std::array<int, CellSide> rowImages_;
     std::array<int, CellSide> columnImages_;
+    // An output line as the source pixels whose images it inks: across the
+    // rows (a row's pixels), and across the columns.
+    LineMap rowsBack_;
+    LineMap columnsBack_;
 };
 
 } // namespace hangul::lines

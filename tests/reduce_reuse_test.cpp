@@ -226,4 +226,42 @@ TEST(ReduceReuse, StrokesAreThoseCountedPixelByPixel)
     }
 }
 
+// The cells' lost strokes, which auto weighs, are those counted pixel by
+// pixel too: each cell against its reduced cell, a decimated one by
+// decimation's runs. The random cells have up to eight strokes a line.
+TEST(ReduceReuse, CellsLostStrokesAreThoseCountedPixelByPixel)
+{
+    const hangul::Runs pairs = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}};
+    const hangul::Runs uneven = {{0, 0}, {1, 4}, {5, 5}, {6, 8}, {9, 9}, {10, 12}, {13, 13}, {14, 15}};
+    hangul::Runs kept = uneven;
+    kept[1].kept = 2;
+    kept[3].kept = 8;
+    kept[7].kept = 14;
+    hangul::Plan mixed {hangul::Method::Auto, kept, pairs};
+    for (std::size_t c = 0; c < hangul::CellCount; c += 3) {
+        mixed.decimatedCells[c] = true;
+    }
+    const std::vector<hangul::Plan> plans = {
+        hangul::DecimationPlan({10, 12}),
+        hangul::DecimationPlan({8, 8}),
+        {hangul::Method::Merge, pairs, uneven},
+        {hangul::Method::Merge, {{0, 15}}, {{0, 0}, {1, 14}, {15, 15}}},
+        {hangul::Method::Auto, kept, uneven},
+        mixed,
+    };
+    for (const hangul::Font& font : {hangul::LoadFont(Sample, std::nullopt), testsupport::RandomFont(7)}) {
+        const hangul::CellShapes shapes(font);
+        for (const hangul::Plan& plan : plans) {
+            const hangul::Font reduced = hangul::Apply(font, plan);
+            const hangul::Plan decimation = hangul::DecimationPlan(reduced.size);
+            hangul::Figures byPixels;
+            for (std::size_t c = 0; c < hangul::CellCount; ++c) {
+                CountGlyphByPixels(
+                    font.cells[c], reduced.cells[c], plan.decimatedCells[c] ? decimation : plan, byPixels);
+            }
+            EXPECT_EQ(shapes.Measure(plan).lostStrokes, byPixels.lostStrokes) << Text(plan);
+        }
+    }
+}
+
 } // namespace
