@@ -28,7 +28,15 @@ inline Line SourcesOf(Method method, const Span& run)
     return run.kept == Span::NoneKept ? SpanMask(run.first, run.last) : Bit(run.kept);
 }
 
-inline int Popcount(unsigned bits) { return __builtin_popcount(bits); }
+// By halves, quarters, ... inline: without a population count instruction
+// in the build, __builtin_popcount is a library call.
+inline int Popcount(unsigned bits)
+{
+    bits -= (bits >> 1) & 0x55555555U;
+    bits = (bits & 0x33333333U) + ((bits >> 2) & 0x33333333U);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0FU;
+    return static_cast<int>((bits * 0x01010101U) >> 24);
+}
 
 // Reduces a line through two tables of 256: output pixel i is the OR of
 // its source pixels, and OR splits over the two bytes.
